@@ -1,0 +1,3 @@
+#include "app/Form1.h"
+
+bool Exit(AppCtx &) { return false; }

@@ -1,0 +1,182 @@
+#include "app/Form1.h"
+
+#include "about/About.h"
+#include "app/Dialogs.h"
+#include "app/Menus.h"
+#include "app/PictureBox.h"
+#include "app/Pictures.h"
+#include "app/Twips.h"
+#include "player/Player.h"
+#include "player/PlayerPanel.h"
+#include "text/Print.h"
+#include "text/TextFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cmath>
+
+Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent)
+    : QMainWindow(parent), Cd(dialogs), mp_(player), dlg_(dialogs), settingsDir_(settingsDir),
+      ctx_{*this, player, dialogs, Cd, *(Rtb = new QPlainTextEdit), *(rtb2 = new QPlainTextEdit),
+           *(Combo1 = new QComboBox), File1, *this}
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowIcon(appIcon());
+    createControls();
+    buildMenus(*this);
+    bindCommands();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(20);
+    connect(Timer1, &QTimer::timeout, this, &Form1::tick);
+
+    startUp();
+    Timer1->start();
+}
+
+Form1::~Form1() = default;
+
+QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Settings.set"); }
+
+void Form1::tick()
+{
+    repeat::Tick(*this, mp_, *this);
+    MpPanel->refresh();
+}
+
+QAction *Form1::action(const char *name) const
+{
+    return findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+void Form1::bindCommands()
+{
+    auto bind = [this](const char *name, auto fn) {
+        if (QAction *a = action(name))
+            connect(a, &QAction::triggered, this, fn);
+    };
+    AppCtx &c = ctx_;
+    Form1State &st = *this;
+    Player &mp = mp_;
+    bind("mnuOpenAudio", [&c] { media::OpenAudio(c); });
+    bind("mnuOpenDir", [&c] { media::OpenDir(c); });
+    bind("mnuLoadTxt", [&c] { text::LoadTxt(c); });
+    bind("mnuSave", [&c] { text::Save(c); });
+    bind("mnuSaveAs", [&c] { text::SaveAs(c); });
+    bind("mnuPrint", [&c] { text::PrintCommand(c); });
+    bind("mnuSetup", [&c] { text::FontCommand(c); });
+    bind("mnuExit", [this] {
+        if (Exit(ctx_)) {
+            exiting = true;
+            // Ends at once: no close step, the about box goes too.
+            QApplication::closeAllWindows();
+            QApplication::exit(0);
+        }
+    });
+    bind("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
+    bind("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
+    bind("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
+    bind("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
+    bind("mnuPause", [&mp] { repeat::Pause(mp); });
+    bind("mnuStop", [&mp] { repeat::Stop(mp); });
+    bind("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
+    bind("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
+    bind("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
+    bind("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
+    bind("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
+    bind("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    bind("mnuAbout", [] { about::ShowAbout(); });
+    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
+    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+
+    actSave_ = action("mnuSave");
+    actSaveAs_ = action("mnuSaveAs");
+
+    connect(Combo1, &QComboBox::activated, this, [&c] { media::Pick(c); });
+    // Presses on the bar, or on the marker at the same spot of the bar.
+    auto press = [this](double xTwOnBar, Qt::MouseButton b) {
+        short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
+        if (btn)
+            repeat::SetSE(*this, repeat::f32(xTwOnBar), btn, barWidth());
+    };
+    connect(p1, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
+        press(xPx / tw2px(), b);
+    });
+    connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
+        press(xPx / tw2px() + markerLeftTw_ - 540, b);
+    });
+    Rtb->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject *obj, QEvent *e)
+{
+    if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
+        if (e->type() == QEvent::KeyPress) {
+            text::RtbKeyDown(ctx_, code);
+            // The pane's own Ctrl+A also selects everything; let it through.
+        } else if (!ke->isAutoRepeat()) {
+            text::RtbKeyUp(ctx_, code);
+        }
+    }
+    return QMainWindow::eventFilter(obj, e);
+}
+
+void Form1::closeEvent(QCloseEvent *e)
+{
+    if (!exiting)
+        closeStep();
+    e->accept();
+}
+
+void Form1::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    Resiz();
+}
+
+void Form1::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        Resiz();
+}
+
+// ---- the monitor's view of the window
+
+double Form1::barWidth() { return p1->width() / tw2px(); }
+
+void Form1::setMarkerLeft(double tw)
+{
+    if (!std::isfinite(tw) || std::abs(tw) > 1e7)
+        return;
+    markerLeftTw_ = tw;
+    pP->move(qRound(tw * tw2px()), pP->y());
+}
+
+void Form1::setMarkerWidth(double tw)
+{
+    if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
+        return;
+    markerWidthTw_ = tw;
+    pP->resize(qRound(tw * tw2px()), pP->height());
+}
+
+void Form1::setStatus(const QString &t)
+{
+    if (lblSE->text() != t) {
+        lblSE->setText(t);
+        lblSE->adjustSize();
+    }
+}
+
+void Form1::applyEnablingRule() { ::applyEnablingRule(actSave_, actSaveAs_, HasTxt, *Rtb); }

@@ -1,0 +1,3 @@
+#include "app/Menus.h"
+
+QIcon menuPicture(int) { return {}; }

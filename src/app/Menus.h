@@ -1,0 +1,32 @@
+#pragma once
+// The menu tree, entry by entry, and the rule that enables the two save entries.
+#include <QIcon>
+#include <QKeySequence>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QPlainTextEdit;
+
+struct MenuEntry {
+    const char *name;     // objectName of the QAction (or QMenu for top-level entries)
+    QString caption;
+    QKeySequence shortcut;
+    int picture;          // 1..20, 0 for none
+    const char *parent;   // top-level menu name; nullptr for a top-level entry
+};
+
+// In order, left to right and top to bottom; separators are named s0..s4 with caption "-".
+const std::vector<MenuEntry> &menuTree();
+
+// The 24 x 24 picture beside an entry: the desktop theme's icon where it has a fitting one,
+// else our own drawing.
+QIcon menuPicture(int n);
+
+// Builds the menu bar of the window; every action gets its entry's name as objectName.
+void buildMenus(QMainWindow &w);
+
+// mnuSave follows hasTxt, mnuSaveAs follows whether the pane holds any text at all.
+// Cheap enough for every 20 ms tick: it never copies the pane's text.
+void applyEnablingRule(QAction *save, QAction *saveAs, bool hasTxt, const QPlainTextEdit &pane);

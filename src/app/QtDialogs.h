@@ -1,0 +1,21 @@
+#pragma once
+// The dialogs as the user sees them: Qt's message boxes, file and folder dialogs, font
+// dialog, the default printer and the desktop's browser.
+#include "app/Dialogs.h"
+#include <QPointer>
+
+class QtDialogs : public Dialogs {
+public:
+    void setOwner(QWidget *w) { owner = w; }
+
+    MsgAnswer question(const QString &text, MsgButtons buttons) override;
+    void error(const QString &text) override;
+    std::optional<QString> fileDialog(bool save, const QString &qtFilter, const QString &fileName) override;
+    QString browseFolder(const QString &title) override;
+    std::optional<FontRecord> chooseFont(const FontRecord &in) override;
+    std::unique_ptr<QPrinter> defaultPrinter() override;
+    bool openUrl(const QUrl &url) override;
+
+private:
+    QPointer<QWidget> owner;
+};

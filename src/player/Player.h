@@ -1,0 +1,44 @@
+#pragma once
+// What the program needs of a media player. Every operation can fail (no media, no engine):
+// a getter then returns nullopt and a setter false, and the caller skips its step.
+#include <QString>
+#include <optional>
+
+namespace PlayStateValue {
+constexpr int Undefined = 0;      // no media
+constexpr int Stopped = 1;
+constexpr int Paused = 2;
+constexpr int Playing = 3;
+constexpr int Buffering = 6;
+constexpr int Transitioning = 9;  // opening
+constexpr int Ready = 10;
+}
+
+class Player {
+public:
+    virtual ~Player() = default;
+
+    // The source as last put; empty before any. Putting one opens it and plays it at once.
+    virtual bool setURL(const QString &url) = 0;
+    virtual std::optional<QString> URL() const = 0;
+
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    // Keeps the media loaded at position 0 in state Stopped; play() starts it again.
+    virtual bool stop() = 0;
+
+    // Seconds from the media's start. A read right after a put returns the new position.
+    virtual std::optional<double> currentPosition() = 0;
+    virtual bool setCurrentPosition(double seconds) = 0;
+    virtual std::optional<double> duration() = 0;
+    virtual std::optional<int> playState() = 0;
+
+    // Media that reaches its end plays again from its start, up to this many plays in all.
+    virtual bool setPlayCount(int count) = 0;
+
+    // The control panel's extras.
+    virtual bool setVolume(int percent) = 0;
+    virtual std::optional<int> volume() = 0;
+    virtual bool setMute(bool on) = 0;
+    virtual std::optional<bool> mute() = 0;
+};

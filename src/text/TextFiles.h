@@ -1,0 +1,43 @@
+#pragma once
+// Dictation text files, the saved copy and the unsaved-changes prompt; the text commands.
+#include "app/AppCtx.h"
+#include <QByteArray>
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace text {
+
+enum class AskResult { Saved, SaveDialogEmpty, Discard, Cancel };
+
+// The pane's text with CR LF line breaks (a lone LF stays a lone LF), and back.
+QString paneText(const QPlainTextEdit &box);
+void setPaneText(QPlainTextEdit &box, const QString &text);
+bool hasUnsavedChanges(const AppCtx &c);
+
+// Bytes of a text file to text: the locale's encoding, or GB18030 when the bytes are not valid in it.
+QString decodeText(const QByteArray &bytes);
+QByteArray encodeText(const QString &text);
+
+// Fills the box with the file's lines, each followed by CR LF. False (box unchanged)
+// when the file cannot be read; an empty name does nothing and returns true.
+bool loadf(QPlainTextEdit &tx, const QString &ftn);
+// Writes the pane's text and CR LF to fln (".txt" appended unless it ends so).
+// False when nothing was written; the user has been told why.
+bool savf(AppCtx &c, QString fln);
+// fln less its extension.
+QString Ls(const QString &fn);
+// The proposed text name beside the player's source ("file://" removed).
+QString proposedTextName(AppCtx &c);
+
+AskResult AskSave(AppCtx &c, const QString &filter);
+
+void LoadTxt(AppCtx &c);   // Ctrl+L
+void Save(AppCtx &c);      // Ctrl+S
+void SaveAs(AppCtx &c);
+
+// Key events of the text pane, with the classic key codes (17 Ctrl, 65 A).
+void RtbKeyDown(AppCtx &c, int keyCode);
+void RtbKeyUp(AppCtx &c, int keyCode);
+
+}  // namespace text

@@ -1,0 +1,19 @@
+#include "app/Form1.h"
+#include "support/FakeDialogs.h"
+#include "support/FakePlayer.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Form1, OpensTitledVelmoraWithItsControls)
+{
+    QTemporaryDir dir;
+    FakePlayer mp;
+    FakeDialogs dlg;
+    Form1 w(mp, dlg, dir.path());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora"));
+    for (const char *name : {"Rtb", "rtb2", "Combo1", "Label1", "Label2", "Image1", "Image2", "pP", "p1", "Mp", "lblSE"})
+        EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(mp.playCount, 9999);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A player whose every answer the test sets, and which records what it was asked to do.
+#include "player/Player.h"
+#include <QStringList>
+#include <vector>
+
+class FakePlayer : public Player {
+public:
+    // What the player reports; nullopt makes the read fail.
+    std::optional<QString> url = QString();
+    std::optional<double> position = 0.0;
+    std::optional<double> dur = 0.0;
+    std::optional<int> state = PlayStateValue::Undefined;
+    // States returned by successive playState() reads before falling back to `state`.
+    std::vector<std::optional<int>> stateSequence;
+    // Positions returned by successive currentPosition() reads before falling back to `position`.
+    std::vector<std::optional<double>> positionSequence;
+    bool failSetters = false;
+
+    // What was asked.
+    std::vector<double> seeks;
+    QStringList calls;   // "play", "pause", "stop", "url:<u>", "seek:<t>", "playCount:<n>"
+    int playCount = 1;
+    int vol = 50;
+    bool muted = false;
+
+    bool setURL(const QString &u) override;
+    std::optional<QString> URL() const override { return url; }
+    bool play() override;
+    bool pause() override;
+    bool stop() override;
+    std::optional<double> currentPosition() override;
+    bool setCurrentPosition(double s) override;
+    std::optional<double> duration() override { return dur; }
+    std::optional<int> playState() override;
+    bool setPlayCount(int n) override;
+    bool setVolume(int p) override { if (failSetters) return false; vol = p; return true; }
+    std::optional<int> volume() override { return vol; }
+    bool setMute(bool on) override { if (failSetters) return false; muted = on; return true; }
+    std::optional<bool> mute() override { return muted; }
+};
