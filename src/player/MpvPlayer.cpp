@@ -12,6 +12,7 @@ bool MpvPlayer::setCurrentPosition(double) { return false; }
 std::optional<double> MpvPlayer::duration() { return std::nullopt; }
 std::optional<int> MpvPlayer::playState() { return 0; }
 bool MpvPlayer::setPlayCount(int) { return false; }
+bool MpvPlayer::setLoop(std::optional<double>, std::optional<double>) { return false; }
 bool MpvPlayer::setVolume(int) { return false; }
 std::optional<int> MpvPlayer::volume() { return std::nullopt; }
 bool MpvPlayer::setMute(bool) { return false; }

@@ -22,6 +22,7 @@ public:
     std::optional<double> duration() override;
     std::optional<int> playState() override;
     bool setPlayCount(int count) override;
+    bool setLoop(std::optional<double> a, std::optional<double> b) override;
     bool setVolume(int percent) override;
     std::optional<int> volume() override;
     bool setMute(bool on) override;

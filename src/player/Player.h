@@ -36,6 +36,10 @@ public:
     // Media that reaches its end plays again from its start, up to this many plays in all.
     virtual bool setPlayCount(int count) = 0;
 
+    // Repeats a to b sample-exactly inside the engine (no poll, no gap), or stops doing so
+    // when either is nullopt. The monitor decides the region; the engine executes the jump.
+    virtual bool setLoop(std::optional<double> a, std::optional<double> b) = 0;
+
     // The control panel's extras.
     virtual bool setVolume(int percent) = 0;
     virtual std::optional<int> volume() = 0;

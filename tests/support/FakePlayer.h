@@ -34,6 +34,14 @@ public:
     std::optional<double> duration() override { return dur; }
     std::optional<int> playState() override;
     bool setPlayCount(int n) override;
+    // The engine loop last handed over (nullopt: none).
+    std::optional<double> loopA, loopB;
+    bool setLoop(std::optional<double> a, std::optional<double> b) override
+    {
+        if (failSetters) return false;
+        loopA = a; loopB = b;
+        return true;
+    }
     bool setVolume(int p) override { if (failSetters) return false; vol = p; return true; }
     std::optional<int> volume() override { return vol; }
     bool setMute(bool on) override { if (failSetters) return false; muted = on; return true; }
