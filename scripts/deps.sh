@@ -11,6 +11,7 @@ PKGS=(
   xvfb xauth imagemagick
   ffmpeg sox
   poppler-utils
+  pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

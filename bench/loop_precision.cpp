@@ -1,0 +1,750 @@
+// What a listener hears when the program loops a region or seeks.
+//
+// The bench writes WAVs whose every frame carries its own index (left = index mod 32768,
+// right = index / 32768 + 1, so a frame of the media is never (0,0)), runs its own PulseAudio
+// daemon with a null sink, records the sink's monitor with parec and decodes from the recording
+// which media frame was heard when. Subjects, each in the same run and on the same files:
+//   - Velmora: MpvPlayer with the monitor tick that hands the region to the engine's own loop;
+//   - polling: MpvPlayer with the polling-only monitor tick (the seek made when a tick finds the
+//     position past the end);
+//   - mpv: mpv's command-line player with --ab-loop-a/--ab-loop-b (and IPC seeks for the single
+//     seek anchor).
+// Both output latencies are measured: a low-latency one (a silent 20 ms stream kept playing on
+// the sink) and the sink's default.
+#include "app/Form1State.h"
+#include "player/MpvPlayer.h"
+#include "player/Player.h"
+#include "repeat/Repeat.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr const char *kSink = "vbench";
+
+// ---------------------------------------------------------------------------------------------
+// Children and cleanup. Every child dies with the bench (PR_SET_PDEATHSIG), and every exit path
+// (return, exception, signal, watchdog) stops them and removes the temporary folder.
+
+std::vector<pid_t> g_children;
+std::string g_tmp;
+
+void stopChild(pid_t pid)
+{
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) goto done;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+done:
+    std::erase(g_children, pid);
+}
+
+void cleanupAll()
+{
+    while (!g_children.empty()) stopChild(g_children.back());
+    if (!g_tmp.empty()) {
+        std::error_code ec;
+        fs::remove_all(g_tmp, ec);
+        g_tmp.clear();
+    }
+}
+
+extern "C" void onSignal(int sig)
+{
+    // Best effort: the children would die with us anyway; the folder would not.
+    for (pid_t p : g_children) ::kill(p, SIGKILL);
+    if (!g_tmp.empty()) {
+        std::error_code ec;
+        fs::remove_all(g_tmp, ec);
+    }
+    ::_exit(128 + sig);
+}
+
+// Starts argv with the extra environment, stdin and stdout redirected to files ("" keeps them).
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+            const std::string &in, const std::string &out)
+{
+    std::vector<char *> av;
+    for (auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char **e = environ; *e; ++e) {
+        std::string s = *e;
+        bool overridden = false;
+        for (auto &x : env)
+            if (s.substr(0, s.find('=') + 1) == x.substr(0, x.find('=') + 1)) overridden = true;
+        if (!overridden) envStore.push_back(s);
+    }
+    for (auto &x : env) envStore.push_back(x);
+    std::vector<char *> ev;
+    for (auto &e : envStore) ev.push_back(const_cast<char *>(e.c_str()));
+    ev.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::setpgid(0, 0);  // a ^C in the terminal reaches the bench, which stops us in order
+        if (!in.empty()) {
+            int fd = ::open(in.c_str(), O_RDONLY);
+            if (fd >= 0) { ::dup2(fd, 0); ::close(fd); }
+        }
+        if (!out.empty()) {
+            int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) { ::dup2(fd, 1); ::dup2(fd, 2); ::close(fd); }
+        }
+        ::execvpe(av[0], av.data(), ev.data());
+        ::_exit(127);
+    }
+    g_children.push_back(pid);
+    return pid;
+}
+
+bool alive(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return cond();
+}
+
+// Runs the Qt event loop for ms milliseconds.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool unixConnectable(const std::string &path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The counter-coded media.
+
+void writeCounterWav(const std::string &path, double seconds)
+{
+    const uint32_t n = static_cast<uint32_t>(std::lround(seconds * kRate));
+    std::vector<int16_t> d(2 * size_t(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        d[2 * i] = static_cast<int16_t>(i % 32768);
+        d[2 * i + 1] = static_cast<int16_t>(i / 32768 + 1);
+    }
+    auto le32 = [](std::string &s, uint32_t v) { for (int k = 0; k < 4; ++k) s += char(v >> (8 * k)); };
+    auto le16 = [](std::string &s, uint16_t v) { s += char(v); s += char(v >> 8); };
+    const uint32_t bytes = n * 4;
+    std::string h = "RIFF";
+    le32(h, 36 + bytes);
+    h += "WAVEfmt ";
+    le32(h, 16); le16(h, 1); le16(h, 2); le32(h, kRate); le32(h, kRate * 4); le16(h, 4); le16(h, 16);
+    h += "data";
+    le32(h, bytes);
+    std::ofstream f(path, std::ios::binary);
+    f.write(h.data(), std::streamsize(h.size()));
+    f.write(reinterpret_cast<const char *>(d.data()), std::streamsize(bytes));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PulseAudio side: daemon, silent low-latency keeper, recorder.
+
+struct Pulse {
+    std::string dir, socket, server;
+    pid_t daemon = -1;
+    std::vector<std::string> env() const
+    {
+        return {"PULSE_SERVER=" + server, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir,
+                "XDG_CONFIG_HOME=" + dir + "/config"};
+    }
+
+    bool start()
+    {
+        socket = dir + "/native";
+        server = "unix:" + socket;
+        // Our own daemon, whoever runs the bench (as root it warns and runs all the same):
+        // no default script, no idle exit, no pid file shared with another daemon.
+        daemon = spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                        "--use-pid-file=no", "--disallow-exit=yes", "-n",
+                        std::string("--load=module-null-sink sink_name=") + kSink +
+                            " rate=44100 channels=2 format=s16le",
+                        "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+                       env(), "", dir + "/pulseaudio.log");
+        if (!waitFor([&] { return unixConnectable(socket) || !alive(daemon); }, 10000) ||
+            !alive(daemon)) {
+            std::fprintf(stderr, "loop_precision: PulseAudio did not start:\n%s\n",
+                         readAll(dir + "/pulseaudio.log").c_str());
+            return false;
+        }
+        // Samples must pass bit-exact: sink at 100 %, 44.1 kHz s16 (set at load).
+        pid_t p = spawn({"pactl", "set-sink-volume", kSink, "100%"}, env(), "", dir + "/pactl.log");
+        ::waitpid(p, nullptr, 0);
+        std::erase(g_children, p);
+        return true;
+    }
+    void stop() { stopChild(daemon); daemon = -1; }
+};
+
+struct Recorder {
+    const Pulse &pa;
+    std::string file;
+    pid_t pid = -1;
+    bool start(const std::string &path)
+    {
+        file = path;
+        pid = spawn({"parec", "-d", std::string(kSink) + ".monitor", "--raw", "--format=s16le",
+                     "--rate=44100", "--channels=2", "--latency-msec=10"},
+                    pa.env(), "", file);
+        return waitFor([&] {
+            std::error_code ec;
+            return fs::exists(file) && fs::file_size(file, ec) > 4 * 441;
+        }, 5000);
+    }
+    std::vector<int16_t> stop()
+    {
+        stopChild(pid);
+        std::string raw = readAll(file);
+        std::vector<int16_t> s(raw.size() / 2);
+        std::memcpy(s.data(), raw.data(), s.size() * 2);
+        fs::remove(file);
+        return s;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Decoding: runs of consecutive media frames, and the silence before each.
+
+struct Segment {
+    long first = 0, last = 0;  // media frame indices
+    long gapBefore = 0;        // (0,0) frames just before it
+    long recAt = 0;            // recording frame of its first frame
+};
+
+struct Decoded {
+    std::vector<Segment> segs;
+    long badFrames = 0;  // frames that are neither silence nor a valid counter
+};
+
+Decoded decode(const std::vector<int16_t> &s)
+{
+    Decoded d;
+    long silence = 0;
+    bool open = false;
+    Segment cur;
+    const long n = long(s.size() / 2);
+    for (long i = 0; i < n; ++i) {
+        const int l = s[2 * i], r = s[2 * i + 1];
+        if (l == 0 && r == 0) { ++silence; continue; }
+        if (l < 0 || r < 1) { ++d.badFrames; continue; }
+        const long idx = long(r - 1) * 32768 + l;
+        if (open && silence == 0 && idx == cur.last + 1) { cur.last = idx; continue; }
+        if (open) d.segs.push_back(cur);
+        cur = Segment{idx, idx, silence, i};
+        open = true;
+        silence = 0;
+    }
+    if (open) d.segs.push_back(cur);
+    return d;
+}
+
+double ms(double frames) { return frames * 1000.0 / kRate; }
+
+struct LoopFigures {
+    int passes = 0;
+    double landMin = 0, landMax = 0, gapMax = 0, endSpread = 0, endErr = 0;
+    int otherBreaks = 0;
+    long bad = 0;
+    bool ran = false;
+};
+
+// A pass boundary: a run ending near the loop's end followed by one starting near its start.
+LoopFigures loopFigures(const Decoded &d, double aSec, double bSec)
+{
+    LoopFigures f;
+    f.ran = !d.segs.empty();
+    f.bad = d.badFrames;
+    const long A = std::lround(aSec * kRate), B = std::lround(bSec * kRate);
+    std::vector<double> land, gap;
+    std::vector<long> ends;
+    for (size_t k = 1; k < d.segs.size(); ++k) {
+        const Segment &p = d.segs[k - 1], &c = d.segs[k];
+        const bool endNear = p.last >= B - long(0.45 * kRate) && p.last <= B + long(0.2 * kRate);
+        const bool startNear = c.first >= A - long(0.05 * kRate) && c.first <= A + long(0.3 * kRate);
+        if (endNear && startNear) {
+            land.push_back(ms(c.first - A));
+            gap.push_back(ms(c.gapBefore));
+            ends.push_back(p.last + 1);  // one past the last frame heard: where the pass ended
+        } else if (!land.empty()) {
+            ++f.otherBreaks;  // a break inside a pass; before the first pass it is the lead-in seek
+        }
+    }
+    f.passes = int(land.size());
+    if (f.passes) {
+        f.landMin = *std::min_element(land.begin(), land.end());
+        f.landMax = *std::max_element(land.begin(), land.end());
+        f.gapMax = *std::max_element(gap.begin(), gap.end());
+        auto [lo, hi] = std::minmax_element(ends.begin(), ends.end());
+        f.endSpread = ms(*hi - *lo);
+        std::vector<long> e = ends;
+        std::nth_element(e.begin(), e.begin() + long(e.size() / 2), e.end());
+        f.endErr = ms(e[e.size() / 2] - B);
+    }
+    return f;
+}
+
+struct SeekFigures {
+    std::string label;
+    int n = 0, missed = 0;
+    double landMin = 0, landMax = 0, gapMax = 0;
+};
+
+// Each seek target, in order, is matched with the next run that starts near it.
+SeekFigures seekFigures(const std::string &label, const Decoded &d, const std::vector<double> &targets,
+                        const std::vector<std::string> &kinds, const std::string &kind)
+{
+    SeekFigures f;
+    f.label = label;
+    std::vector<double> land, gap;
+    size_t k = 1;
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const long T = std::lround(targets[t] * kRate);
+        size_t j = k;
+        while (j < d.segs.size() &&
+               !(d.segs[j].first >= T - long(0.01 * kRate) && d.segs[j].first <= T + long(0.3 * kRate)))
+            ++j;
+        if (j >= d.segs.size()) { if (kinds[t] == kind) ++f.missed; continue; }
+        k = j + 1;
+        if (kinds[t] != kind) continue;
+        land.push_back(ms(d.segs[j].first - T));
+        gap.push_back(ms(d.segs[j].gapBefore));
+    }
+    f.n = int(land.size());
+    if (f.n) {
+        f.landMin = *std::min_element(land.begin(), land.end());
+        f.landMax = *std::max_element(land.begin(), land.end());
+        f.gapMax = *std::max_element(gap.begin(), gap.end());
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Our program: the real player behind a probe that notes the seeks and loops it is asked for.
+
+class Probe : public Player {
+public:
+    explicit Probe(Player &p) : mp(p) {}
+    Player &mp;
+    std::vector<double> seeks;
+    std::vector<std::string> kinds;
+    std::string nextKind = "monitor";
+    std::optional<double> loopA, loopB;
+
+    bool setURL(const QString &u) override { return mp.setURL(u); }
+    std::optional<QString> URL() const override { return mp.URL(); }
+    bool play() override { return mp.play(); }
+    bool pause() override { return mp.pause(); }
+    bool stop() override { return mp.stop(); }
+    std::optional<double> currentPosition() override { return mp.currentPosition(); }
+    bool setCurrentPosition(double s) override
+    {
+        seeks.push_back(s);
+        kinds.push_back(nextKind);
+        return mp.setCurrentPosition(s);
+    }
+    std::optional<double> duration() override { return mp.duration(); }
+    std::optional<int> playState() override { return mp.playState(); }
+    bool setPlayCount(int n) override { return mp.setPlayCount(n); }
+    bool setLoop(std::optional<double> a, std::optional<double> b) override
+    {
+        loopA = a; loopB = b;
+        return mp.setLoop(a, b);
+    }
+    bool setVolume(int p) override { return mp.setVolume(p); }
+    std::optional<int> volume() override { return mp.volume(); }
+    bool setMute(bool on) override { return mp.setMute(on); }
+    std::optional<bool> mute() override { return mp.mute(); }
+};
+
+class NullView : public repeat::MonitorView {
+public:
+    double barWidth() override { return 9555; }
+    void setMarkerLeft(double) override {}
+    void setMarkerWidth(double) override {}
+    void setStatus(const QString &) override {}
+    void applyEnablingRule() override {}
+};
+
+// INTERIM, until the repeat engine's loop handoff lands: the polling tick plus the handoff of a
+// forward region to the engine, as the engine-aware tick is to do it.
+struct InterimEngineLoop {
+    std::optional<double> a, b;
+};
+void interimEngineTick(Form1State &st, Player &mp, repeat::MonitorView &view, InterimEngineLoop &loop)
+{
+    repeat::Tick(st, mp, view);
+    const auto state = mp.playState();
+    std::optional<double> a, b;
+    if (state && *state == PlayStateValue::Playing && st.EndPos > st.StartPos) {
+        a = st.StartPos;
+        b = repeat::f32(double(st.EndPos) - double(repeat::f32(0.03)));
+    }
+    if (a != loop.a || b != loop.b) {
+        if (mp.setLoop(a, b)) { loop.a = a; loop.b = b; }
+    }
+}
+
+// INTERIM, until the real monitor tick lands: the monitor's loop-back rule alone.
+void interimPollingTick(Form1State &st, Player &mp)
+{
+    const auto pos = mp.currentPosition();
+    const float P = repeat::f32(pos.value_or(0));
+    const auto state = mp.playState();
+    if (!state || *state == 0 || *state == 1 || *state == 2 || *state == 9) return;
+    if (const auto d = mp.duration()) st.MediaLen = repeat::f32(*d);
+    if (st.EndPos == 0) st.EndPos = repeat::f32(double(st.MediaLen) - double(repeat::f32(0.03)));
+    const float hi = repeat::f32(double(st.EndPos) - double(repeat::f32(0.03)));
+    const float lo = repeat::f32(double(st.StartPos) - double(repeat::f32(0.03)));
+    if ((P >= hi || P < lo) && mp.playState().value_or(3) == 3) mp.setCurrentPosition(st.StartPos);
+}
+
+enum class Drive { Engine, Polling };
+
+struct OursRun {
+    bool ok = false;
+    std::vector<double> seeks;
+    std::vector<std::string> kinds;
+    std::optional<double> loopA, loopB;
+    float startPos = 0, endPos = 0;
+};
+
+// Plays `file` with the region (0,0 = the default one), ticking every 20 ms, for ms milliseconds;
+// `script` runs commands at given times after playback starts.
+OursRun runOurs(const std::string &file, float startPos, float endPos, Drive drive, int runMs,
+                const std::vector<std::pair<int, std::function<void(Form1State &, Player &)>>> &script,
+                const std::vector<std::string> &scriptKinds)
+{
+    OursRun r;
+    auto mpv = std::make_unique<MpvPlayer>(QStringLiteral("pulse"));
+    Probe mp(*mpv);
+    NullView view;
+    Form1State st;
+    mp.setPlayCount(9999);
+    mp.setVolume(100);  // the counter survives only unscaled
+    mp.setURL(QStringLiteral("file://") + QString::fromStdString(file));
+    st.StartPos = 0;
+    st.EndPos = 0;
+    const bool started = [&] {
+        auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            spin(10);
+            if (mp.playState().value_or(0) == PlayStateValue::Playing) return true;
+        }
+        return false;
+    }();
+    if (!started) return r;
+    mp.setVolume(100);
+    st.StartPos = startPos;
+    st.EndPos = endPos;
+
+    InterimEngineLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        mp.nextKind = "monitor";
+        if (drive == Drive::Engine) interimEngineTick(st, mp, view, loop);
+        else interimPollingTick(st, mp);
+    });
+    tick.start(20);
+    std::vector<std::unique_ptr<QTimer>> timers;
+    for (size_t i = 0; i < script.size(); ++i) {
+        auto t = std::make_unique<QTimer>();
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t.get(), &QTimer::timeout, [&, i] {
+            mp.nextKind = scriptKinds[i];
+            script[i].second(st, mp);
+            mp.nextKind = "monitor";
+        });
+        t->start(script[i].first);
+        timers.push_back(std::move(t));
+    }
+    spin(runMs);
+    tick.stop();
+    mp.stop();
+    spin(100);
+    r.ok = true;
+    r.seeks = mp.seeks;
+    r.kinds = mp.kinds;
+    r.loopA = mp.loopA;
+    r.loopB = mp.loopB;
+    r.startPos = st.StartPos;
+    r.endPos = st.EndPos;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// mpv's command-line player.
+
+std::vector<std::string> mpvCli(const std::string &file)
+{
+    return {"mpv", "--no-config", "--no-video", "--ao=pulse", "--volume=100", "--replaygain=no",
+            "--keep-open=yes", "--really-quiet", file};
+}
+
+void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int runMs)
+{
+    auto fmt = [](const char *opt, double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s=%.9g", opt, v);
+        return std::string(buf);
+    };
+    auto argv = mpvCli(file);
+    argv.insert(argv.end() - 1, {fmt("--start", a), fmt("--ab-loop-a", a), fmt("--ab-loop-b", b)});
+    pid_t p = spawn(argv, pa.env(), "", pa.dir + "/mpv.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
+    stopChild(p);
+}
+
+// Plays the file and asks for exact seeks over mpv's IPC at the given times (ms after start).
+std::vector<double> mpvSeeks(const Pulse &pa, const std::string &file,
+                             const std::vector<std::pair<int, double>> &seeks, int runMs)
+{
+    const std::string sock = pa.dir + "/mpv.sock";
+    auto argv = mpvCli(file);
+    argv.insert(argv.end() - 1, "--input-ipc-server=" + sock);
+    pid_t p = spawn(argv, pa.env(), "", pa.dir + "/mpv.log");
+    std::vector<double> done;
+    if (!waitFor([&] { return unixConnectable(sock); }, 5000)) { stopChild(p); return done; }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", sock.c_str());
+    ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    const auto t0 = Clock::now();
+    for (auto [at, target] : seeks) {
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(at));
+        char cmd[128];
+        std::snprintf(cmd, sizeof cmd, "{\"command\":[\"seek\",%.6f,\"absolute+exact\"]}\n", target);
+        if (::write(fd, cmd, std::strlen(cmd)) > 0) done.push_back(target);
+    }
+    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(runMs));
+    ::close(fd);
+    stopChild(p);
+    return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct LoopRow {
+    std::string latency, caseName, subject;
+    LoopFigures f;
+};
+struct SeekRow {
+    std::string latency, subject;
+    SeekFigures f;
+};
+
+std::string range(double lo, double hi)
+{
+    char b[64];
+    if (std::fabs(hi - lo) < 0.005) std::snprintf(b, sizeof b, "%.2f", lo);
+    else std::snprintf(b, sizeof b, "%.2f..%.2f", lo, hi);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+    std::signal(SIGALRM, onSignal);
+    ::alarm(600);  // bounded, whatever hangs
+    std::atexit(cleanupAll);
+
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    char tmpl[] = "/tmp/velmora-loop-XXXXXX";
+    if (!::mkdtemp(tmpl)) { std::perror("mkdtemp"); return 1; }
+    g_tmp = tmpl;
+    fs::create_directories(g_tmp + "/config");
+
+    Pulse pa;
+    pa.dir = g_tmp;
+    if (!pa.start()) { cleanupAll(); return 1; }
+    // libmpv in this process reaches the bench's daemon, and only it.
+    ::setenv("PULSE_SERVER", pa.server.c_str(), 1);
+
+    const std::string long30 = g_tmp + "/counter30.wav", short3 = g_tmp + "/counter3.wav";
+    writeCounterWav(long30, 30.0);
+    writeCounterWav(short3, 3.0);
+
+    // The monitor's rule: a forward region's pass ends where the position reaches EndPos - 0.03.
+    auto passEnd = [](float endPos) { return double(repeat::f32(double(endPos) - double(repeat::f32(0.03)))); };
+    const float regA = 5.0f, regB = 7.0f;
+    const float shortEnd = repeat::f32(3.0 - double(repeat::f32(0.03)));  // the default end point
+
+    std::vector<LoopRow> loops;
+    std::vector<SeekRow> seeks;
+    long badTotal = 0;
+
+    for (const bool lowLatency : {true, false}) {
+        const std::string lat = lowLatency ? "low (20 ms)" : "default";
+        pid_t keeper = -1;
+        if (lowLatency) {
+            keeper = spawn({"pacat", "--playback", "-d", kSink, "--raw", "--format=s16le", "--rate=44100",
+                            "--channels=2", "--latency-msec=20"},
+                           pa.env(), "/dev/zero", g_tmp + "/pacat.log");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        Recorder rec{pa};
+
+        struct Case { std::string name, file; float a, b; int runMs; };
+        const Case cases[] = {
+            {"region 5.000-7.000 s, 30 s file", long30, regA, regB, 13000},
+            {"default region, 3 s file", short3, 0.0f, 0.0f, 16500},
+        };
+        for (const Case &c : cases) {
+            const double a = c.a, b = passEnd(c.b == 0 ? shortEnd : c.b);
+            for (Drive d : {Drive::Engine, Drive::Polling}) {
+                rec.start(g_tmp + "/rec.raw");
+                OursRun r = runOurs(c.file, c.a, c.b, d, c.runMs, {}, {});
+                const Decoded dec = decode(rec.stop());
+                LoopFigures f = loopFigures(dec, a, b);
+                f.ran = r.ok;
+                badTotal += dec.badFrames;
+                loops.push_back({lat, c.name, d == Drive::Engine ? "Velmora" : "polling seek", f});
+            }
+            rec.start(g_tmp + "/rec.raw");
+            mpvAbLoop(pa, c.file, a, b, c.runMs - (c.a > 0 ? 1000 : 0));
+            const Decoded dec = decode(rec.stop());
+            badTotal += dec.badFrames;
+            loops.push_back({lat, c.name, "mpv --ab-loop", loopFigures(dec, a, b)});
+        }
+
+        // Single seeks while playing, inside the region 5 to 25 s.
+        {
+            using Cmd = std::function<void(Form1State &, Player &)>;
+            const Cmd f5 = [](Form1State &st, Player &mp) { repeat::Back(st, mp); };
+            const Cmd f7 = [](Form1State &st, Player &mp) { repeat::Backwardseek(st, mp); };
+            const Cmd cf7 = [](Form1State &st, Player &mp) { repeat::Forwardseek(st, mp); };
+            std::vector<std::pair<int, Cmd>> script;
+            std::vector<std::string> kinds;
+            for (int i = 0; i < 4; ++i) {
+                const int t0 = 800 + i * 2100;
+                script.push_back({t0, f5}); kinds.push_back("F5");
+                script.push_back({t0 + 700, cf7}); kinds.push_back("Ctrl+F7");
+                script.push_back({t0 + 1400, f7}); kinds.push_back("F7");
+            }
+            rec.start(g_tmp + "/rec.raw");
+            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 9500, script, kinds);
+            const Decoded dec = decode(rec.stop());
+            badTotal += dec.badFrames;
+            for (const char *k : {"F5", "F7", "Ctrl+F7"})
+                seeks.push_back({lat, std::string("Velmora ") + k, seekFigures(k, dec, r.seeks, r.kinds, k)});
+
+            std::vector<std::pair<int, double>> cli;
+            for (int i = 0; i < 6; ++i) cli.push_back({800 + i * 700, i % 2 ? 12.0 : 5.0});
+            rec.start(g_tmp + "/rec.raw");
+            const auto targets = mpvSeeks(pa, long30, cli, 5200);
+            const Decoded dec2 = decode(rec.stop());
+            badTotal += dec2.badFrames;
+            seeks.push_back({lat, "mpv seek absolute+exact",
+                             seekFigures("seek", dec2, targets, std::vector<std::string>(targets.size(), "seek"), "seek")});
+        }
+        if (keeper > 0) stopChild(keeper);
+    }
+    pa.stop();
+
+    // The table.
+    std::printf("\nRepetition: what is heard at each pass (ms; landing = first frame heard - start point,\n"
+                "gap = silence before it, spread = max - min of where the passes ended, end = median\n"
+                "end - intended end at EndPos - 0.03)\n\n");
+    std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s\n", "output", "case", "subject", "passes",
+                "landing", "gap", "spread", "end", "breaks");
+    bool met = true;
+    for (const auto &r : loops) {
+        if (!r.f.ran || r.f.passes == 0) {
+            std::printf("%-12s %-32s %-14s %6s\n", r.latency.c_str(), r.caseName.c_str(), r.subject.c_str(),
+                        r.f.ran ? "0" : "n/a");
+        } else {
+            std::printf("%-12s %-32s %-14s %6d %14s %8.2f %8.2f %8.2f %6d\n", r.latency.c_str(),
+                        r.caseName.c_str(), r.subject.c_str(), r.f.passes, range(r.f.landMin, r.f.landMax).c_str(),
+                        r.f.gapMax, r.f.endSpread, r.f.endErr, r.f.otherBreaks);
+        }
+        if (r.subject == "Velmora")
+            met = met && r.f.ran && r.f.passes >= 5 && std::fabs(r.f.landMin) <= 1 && std::fabs(r.f.landMax) <= 1 &&
+                  r.f.gapMax <= 1 && r.f.endSpread <= 1 && r.f.otherBreaks == 0;
+    }
+    std::printf("\nSingle seeks while playing (ms)\n\n");
+    std::printf("%-12s %-26s %6s %14s %8s %7s\n", "output", "subject", "seeks", "landing", "gap", "missed");
+    for (const auto &r : seeks) {
+        if (r.f.n == 0) {
+            std::printf("%-12s %-26s %6s %14s %8s %7d\n", r.latency.c_str(), r.subject.c_str(), "n/a", "", "", r.f.missed);
+        } else {
+            std::printf("%-12s %-26s %6d %14s %8.2f %7d\n", r.latency.c_str(), r.subject.c_str(), r.f.n,
+                        range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed);
+        }
+        if (r.subject == "Velmora F5" || r.subject == "Velmora F7")
+            met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;
+    }
+    std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
+    std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
+                "seeks: <= 5 ms late, <= 5 ms silence): %s\n", met ? "yes" : "NO");
+    cleanupAll();
+    return 0;
+}
