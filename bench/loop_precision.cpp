@@ -245,7 +245,7 @@ struct Recorder {
     {
         file = path;
         pid = spawn({"parec", "-d", std::string(kSink) + ".monitor", "--raw", "--format=s16le",
-                     "--rate=44100", "--channels=2", "--latency-msec=10"},
+                     "--rate=44100", "--channels=2"},
                     pa.env(), "", file);
         return waitFor([&] {
             std::error_code ec;
@@ -655,8 +655,8 @@ int main(int argc, char **argv)
 
         struct Case { std::string name, file; float a, b; int runMs; };
         const Case cases[] = {
-            {"region 5.000-7.000 s, 30 s file", long30, regA, regB, 13000},
-            {"default region, 3 s file", short3, 0.0f, 0.0f, 16500},
+            {"region 5.000-7.000 s, 30 s file", long30, regA, regB, 13500},
+            {"default region, 3 s file", short3, 0.0f, 0.0f, 17500},
         };
         for (const Case &c : cases) {
             const double a = c.a, b = passEnd(c.b == 0 ? shortEnd : c.b);
@@ -698,9 +698,9 @@ int main(int argc, char **argv)
                 seeks.push_back({lat, std::string("Velmora ") + k, seekFigures(k, dec, r.seeks, r.kinds, k)});
 
             std::vector<std::pair<int, double>> cli;
-            for (int i = 0; i < 6; ++i) cli.push_back({800 + i * 700, i % 2 ? 12.0 : 5.0});
+            for (int i = 0; i < 6; ++i) cli.push_back({1500 + i * 700, i % 2 ? 12.0 : 5.0});
             rec.start(g_tmp + "/rec.raw");
-            const auto targets = mpvSeeks(pa, long30, cli, 5200);
+            const auto targets = mpvSeeks(pa, long30, cli, 5900);
             const Decoded dec2 = decode(rec.stop());
             badTotal += dec2.badFrames;
             seeks.push_back({lat, "mpv seek absolute+exact",
