@@ -426,39 +426,6 @@ public:
     void applyEnablingRule() override {}
 };
 
-// INTERIM, until the repeat engine's loop handoff lands: the polling tick plus the handoff of a
-// forward region to the engine, as the engine-aware tick is to do it.
-struct InterimEngineLoop {
-    std::optional<double> a, b;
-};
-void interimEngineTick(Form1State &st, Player &mp, repeat::MonitorView &view, InterimEngineLoop &loop)
-{
-    repeat::Tick(st, mp, view);
-    const auto state = mp.playState();
-    std::optional<double> a, b;
-    if (state && *state == PlayStateValue::Playing && st.EndPos > st.StartPos) {
-        a = st.StartPos;
-        b = repeat::f32(double(st.EndPos) - double(repeat::f32(0.03)));
-    }
-    if (a != loop.a || b != loop.b) {
-        if (mp.setLoop(a, b)) { loop.a = a; loop.b = b; }
-    }
-}
-
-// INTERIM, until the real monitor tick lands: the monitor's loop-back rule alone.
-void interimPollingTick(Form1State &st, Player &mp)
-{
-    const auto pos = mp.currentPosition();
-    const float P = repeat::f32(pos.value_or(0));
-    const auto state = mp.playState();
-    if (!state || *state == 0 || *state == 1 || *state == 2 || *state == 9) return;
-    if (const auto d = mp.duration()) st.MediaLen = repeat::f32(*d);
-    if (st.EndPos == 0) st.EndPos = repeat::f32(double(st.MediaLen) - double(repeat::f32(0.03)));
-    const float hi = repeat::f32(double(st.EndPos) - double(repeat::f32(0.03)));
-    const float lo = repeat::f32(double(st.StartPos) - double(repeat::f32(0.03)));
-    if ((P >= hi || P < lo) && mp.playState().value_or(3) == 3) mp.setCurrentPosition(st.StartPos);
-}
-
 enum class Drive { Engine, Polling };
 
 struct OursRun {
@@ -498,13 +465,13 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     st.StartPos = startPos;
     st.EndPos = endPos;
 
-    InterimEngineLoop loop;
+    repeat::EngineLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         mp.nextKind = "monitor";
-        if (drive == Drive::Engine) interimEngineTick(st, mp, view, loop);
-        else interimPollingTick(st, mp);
+        if (drive == Drive::Engine) repeat::Tick(st, mp, view, loop);
+        else repeat::Tick(st, mp, view);
     });
     tick.start(20);
     std::vector<std::unique_ptr<QTimer>> timers;

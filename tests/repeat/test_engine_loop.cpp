@@ -1,0 +1,258 @@
+// The monitor hands a forward region to the engine's own loop while playing, and keeps its own
+// seek for every other region. Driven on the real MpvPlayer (null audio output) and the real tick.
+#include "app/Form1State.h"
+#include "player/MpvPlayer.h"
+#include "repeat/Repeat.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The real player, noting what the monitor and the commands ask of it.
+class Recording : public Player {
+public:
+    explicit Recording(Player &p) : mp(p) {}
+    Player &mp;
+    std::vector<double> seeks;
+    std::optional<double> loopA, loopB;
+    int loopCalls = 0;
+
+    bool setURL(const QString &u) override { return mp.setURL(u); }
+    std::optional<QString> URL() const override { return mp.URL(); }
+    bool play() override { return mp.play(); }
+    bool pause() override { return mp.pause(); }
+    bool stop() override { return mp.stop(); }
+    std::optional<double> currentPosition() override { return mp.currentPosition(); }
+    bool setCurrentPosition(double s) override { seeks.push_back(s); return mp.setCurrentPosition(s); }
+    std::optional<double> duration() override { return mp.duration(); }
+    std::optional<int> playState() override { return mp.playState(); }
+    bool setPlayCount(int n) override { return mp.setPlayCount(n); }
+    bool setLoop(std::optional<double> a, std::optional<double> b) override
+    {
+        ++loopCalls;
+        const bool ok = mp.setLoop(a, b);
+        if (ok) { loopA = a; loopB = b; }
+        return ok;
+    }
+    bool setVolume(int p) override { return mp.setVolume(p); }
+    std::optional<int> volume() override { return mp.volume(); }
+    bool setMute(bool on) override { return mp.setMute(on); }
+    std::optional<bool> mute() override { return mp.mute(); }
+};
+
+class NullView : public repeat::MonitorView {
+public:
+    double barWidth() override { return 9555; }
+    void setMarkerLeft(double) override {}
+    void setMarkerWidth(double) override {}
+    void setStatus(const QString &) override {}
+    void applyEnablingRule() override {}
+};
+
+// A silent 16-bit mono WAV of the given length.
+bool writeWav(const QString &path, double seconds)
+{
+    const quint32 rate = 8000, n = quint32(std::lround(seconds * rate)), bytes = n * 2;
+    QByteArray h("RIFF");
+    auto le32 = [&](quint32 v) { for (int k = 0; k < 4; ++k) h.append(char(v >> (8 * k))); };
+    auto le16 = [&](quint16 v) { h.append(char(v)); h.append(char(v >> 8)); };
+    le32(36 + bytes);
+    h.append("WAVEfmt ");
+    le32(16); le16(1); le16(1); le32(rate); le32(rate * 2); le16(2); le16(16);
+    h.append("data");
+    le32(bytes);
+    h.append(QByteArray(int(bytes), '\0'));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size();
+}
+
+constexpr double kMediaLen = 6.0;
+
+class EngineLoopOnMpv : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    MpvPlayer player{QStringLiteral("null")};
+    Recording mp{player};
+    NullView view;
+    Form1State st;
+    repeat::EngineLoop loop;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString wav = dir.filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(writeWav(wav, kMediaLen));
+        mp.setPlayCount(9999);
+        ASSERT_TRUE(mp.setURL(QStringLiteral("file://") + wav));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state() == PlayStateValue::Playing; }, 5000));
+    }
+
+    int state() { return mp.playState().value_or(-1); }
+    double pos() { return mp.currentPosition().value_or(-1); }
+    void tick() { repeat::Tick(st, mp, view, loop); }
+    // Ticks every 20 ms until cond holds or the deadline passes.
+    bool tickUntil(const std::function<bool()> &cond, int ms)
+    {
+        return QTest::qWaitFor([&] { tick(); return cond(); }, ms);
+    }
+    void region(float a, float b)
+    {
+        st.StartPos = a;
+        st.EndPos = b;
+        tick();
+    }
+    // Where the monitor's rule ends a pass of a forward region.
+    static double passEnd(float endPos) { return repeat::f32(double(endPos) - double(repeat::f32(0.03))); }
+    // The loop the engine should hold for the region as it is now.
+    void expectEngineOnRegion(const char *what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(mp.loopA.has_value());
+        ASSERT_TRUE(mp.loopB.has_value());
+        EXPECT_NEAR(*mp.loopA, st.StartPos, 1e-6);
+        EXPECT_NEAR(*mp.loopB, passEnd(st.EndPos), 1e-6);
+    }
+};
+
+// Each edit, made while playing, is on the engine's loop after the next tick. Every edit changes
+// the region, so a loop left at the old region fails.
+TEST_F(EngineLoopOnMpv, RegionEditsWhilePlayingReachTheEngineByTheNextTick)
+{
+    using Cmd = std::function<void(Form1State &, Player &)>;
+    struct Case {
+        const char *name;
+        float a, b;       // region before
+        double at;        // position when the edit is made
+        Cmd edit;
+    };
+    const Case cases[] = {
+        {"F2", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &p) { repeat::Stset(s, p); }},
+        {"F3", 1.0f, 4.0f, 2.5, [](Form1State &s, Player &p) { repeat::Edset(s, p); }},
+        {"Ctrl+F2", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &p) { repeat::LeftMove(s, p); }},
+        {"Ctrl+F3", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &p) { repeat::RightMove(s, p); }},
+        {"F6", 1.0f, 2.0f, 1.5, [](Form1State &s, Player &p) { repeat::pForward(s, p); }},
+        {"Ctrl+F6", 3.0f, 4.0f, 3.5, [](Form1State &s, Player &p) { repeat::pBackward(s, p); }},
+        {"F11", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &p) { repeat::ClearR(s, p); }},
+        {"left press", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &) { repeat::SetSE(s, 9555 * 0.25f, 1, 9555); }},
+        {"right press", 1.0f, 4.0f, 2.0, [](Form1State &s, Player &) { repeat::SetSE(s, 9555 * 0.5f, 2, 9555); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        region(c.a, c.b);
+        ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Playing; }, 3000));
+        expectEngineOnRegion("before the edit");
+        mp.setCurrentPosition(c.at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(pos() - c.at) < 0.2; }, 3000));
+        const float a0 = st.StartPos, b0 = st.EndPos;
+        c.edit(st, mp);
+        ASSERT_TRUE(st.StartPos != a0 || st.EndPos != b0) << "the edit left the region as it was";
+        ASSERT_LT(st.StartPos, passEnd(st.EndPos)) << "the case must leave a forward region";
+        tick();
+        expectEngineOnRegion("after the edit");
+    }
+}
+
+// The engine repeats the region by itself: the position wraps from the end back to the start
+// while the monitor makes (almost) none of the jumps.
+TEST_F(EngineLoopOnMpv, EngineRepeatsTheRegionWithoutTheMonitorSeeking)
+{
+    region(1.0f, 1.4f);
+    ASSERT_TRUE(tickUntil([&] { return pos() >= 1.0 && pos() < 1.3; }, 3000));
+    const size_t seeksBefore = mp.seeks.size();
+    int wraps = 0;
+    double last = pos();
+    tickUntil([&] {
+        const double p = pos();
+        if (p < last - 0.2) ++wraps;
+        last = p;
+        EXPECT_LT(p, 1.45) << "playback ran past the region";
+        return wraps >= 3;
+    }, 5000);
+    EXPECT_GE(wraps, 3);
+    EXPECT_LT(mp.seeks.size() - seeksBefore, size_t(wraps)) << "every jump back was the monitor's";
+}
+
+// Pause and stop act as before while the engine holds a loop, and playback loops again after.
+TEST_F(EngineLoopOnMpv, PauseAndStopKeepWorking)
+{
+    region(1.0f, 2.0f);
+    expectEngineOnRegion("playing");
+
+    repeat::Pause(mp);
+    ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Paused; }, 3000));
+    const double held = pos();
+    for (int i = 0; i < 10; ++i) { tick(); QTest::qWait(20); }
+    EXPECT_EQ(state(), PlayStateValue::Paused);
+    EXPECT_NEAR(pos(), held, 0.02);
+
+    repeat::Pause(mp);
+    ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Playing; }, 3000));
+    ASSERT_TRUE(tickUntil([&] { return pos() > held + 0.1 || pos() < held; }, 3000)) << "did not resume";
+
+    repeat::Stop(mp);
+    ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Stopped; }, 3000));
+    for (int i = 0; i < 10; ++i) { tick(); QTest::qWait(20); }
+    EXPECT_EQ(state(), PlayStateValue::Stopped);
+    EXPECT_NEAR(pos(), 0.0, 1e-6);
+
+    repeat::Pause(mp);  // F4 starts a stopped player again
+    ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Playing; }, 3000));
+    // From 0 the monitor sends playback into the region, and the engine loops it there.
+    ASSERT_TRUE(tickUntil([&] { return pos() >= 1.0 && pos() < 1.9; }, 3000));
+    expectEngineOnRegion("after stop and play");
+    double last = pos();
+    EXPECT_TRUE(tickUntil([&] {
+        const double p = pos();
+        const bool wrapped = p < last - 0.5;
+        last = p;
+        return wrapped;
+    }, 4000)) << "no pass ended after stop and play";
+}
+
+// Regions the engine cannot repeat stay with the monitor's own rules.
+TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
+{
+    struct Case {
+        const char *name;
+        float a, b;
+        bool engine;       // the engine loops it
+        float endAfter;    // EndPos after the tick
+    };
+    const float defaultEnd = repeat::f32(kMediaLen - double(repeat::f32(0.03)));
+    const Case cases[] = {
+        {"end before start", 3.0f, 2.0f, false, 2.0f},
+        {"negative end", 1.0f, -0.05f, false, -0.05f},
+        {"unset end", 1.0f, 0.0f, true, defaultEnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        region(1.0f, 2.5f);  // a forward region first, so a loop is held when the case starts
+        expectEngineOnRegion("forward region");
+        mp.setCurrentPosition(4.0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(pos() - 4.0) < 0.2; }, 3000));
+        st.StartPos = c.a;
+        st.EndPos = c.b;
+        mp.seeks.clear();
+        tick();
+        EXPECT_EQ(st.EndPos, c.endAfter);
+        if (c.engine) {
+            expectEngineOnRegion("after the tick");
+            continue;
+        }
+        EXPECT_FALSE(mp.loopA.has_value()) << "the engine still holds a loop";
+        EXPECT_FALSE(mp.loopB.has_value());
+        // Every playing tick sends playback to the start point.
+        for (int i = 0; i < 3; ++i) { QTest::qWait(20); tick(); }
+        ASSERT_GE(mp.seeks.size(), size_t(3));
+        for (double s : mp.seeks) EXPECT_EQ(s, c.a);
+    }
+}
+
+}  // namespace
