@@ -241,7 +241,7 @@ TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
         st.EndPos = c.b;
         mp.seeks.clear();
         tick();
-        EXPECT_EQ(st.EndPos, c.endAfter);
+        EXPECT_FLOAT_EQ(st.EndPos, c.endAfter);
         if (c.engine) {
             expectEngineOnRegion("after the tick");
             continue;
