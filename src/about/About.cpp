@@ -119,6 +119,10 @@ private:
         auto *e = new QPlainTextEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setFrameShape(QFrame::NoFrame);
+        // Plain boxes like a classic edit control: no scroll bars, a narrow inset.
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->document()->setDocumentMargin(2);
         e->setPlainText(text);
         e->setReadOnly(true);
         // Read-only, yet its text can be selected and copied with mouse and keys.
