@@ -122,8 +122,9 @@ TEST(PrintRect, ReadsSheetAndOffsetsOfThePrinter)
     EXPECT_EQ(s.offY, 360);
 }
 
-TEST_F(PrintFixture, TextStartsAtTheMarginsOfTheSheet)
+TEST_F(PrintFixture, TextStartsAtTheMarginsOfTheSheetInThePanesFont)
 {
+    box.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 20));
     box.setPlainText(QStringLiteral("Margins here"));
     auto p = pdfPrinter(pdf);
     ASSERT_TRUE(text::PrintText(box, *p, 1200, 1200, 1200, 1200));
@@ -135,7 +136,13 @@ TEST_F(PrintFixture, TextStartsAtTheMarginsOfTheSheet)
     ASSERT_TRUE(m.hasMatch()) << html.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble(), 60.0, 1.0);
     EXPECT_GE(m.captured(2).toDouble(), 59.0);
-    EXPECT_LE(m.captured(2).toDouble(), 64.0);
+    EXPECT_LE(m.captured(2).toDouble(), 66.0);
+    // A 20-point face at the printer's resolution: a word box about 20 points high.
+    const auto h = QRegularExpression(QStringLiteral("yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">Margins<"))
+                       .match(html);
+    ASSERT_TRUE(h.hasMatch());
+    EXPECT_NEAR(h.captured(2).toDouble() - h.captured(1).toDouble(), 20 * 1.2, 20 * 0.4);
+    EXPECT_TRUE(run("pdffonts", {pdf}).contains(QStringLiteral("WenQuanYiMicroHei")));
 }
 
 TEST_F(PrintFixture, ShortTextsPrintExactlyOnePage)
