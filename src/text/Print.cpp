@@ -2,6 +2,7 @@
 #include "text/PageFormatter.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -108,7 +109,9 @@ FontRecord fontRecordFor(const QFont &f)
     r.lfUnderline = f.underline() ? 1 : 0;
     // The dialog opens on the pane's face, so a change of size alone keeps it.
     r.faceName = f.family();
-    r.iPointSize = roundHalfEven(f.pointSizeF() * 10.0);
+    // A font sized in pixels has no point size of its own; take the one it resolves to.
+    const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    r.iPointSize = roundHalfEven(pt * 10.0);
     return r;
 }
 
