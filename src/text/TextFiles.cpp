@@ -116,13 +116,13 @@ bool readTextFile(const QString &path, QString &docForm, QString &why)
     return true;
 }
 
-}  // namespace
-
-QString paneText(const QPlainTextEdit &box)
+// The document's raw text (U+2029 between paragraphs, U+2028 for a lone LF) in the pane's
+// form, optionally with the CR LF a saved file ends with. Sized once: one pass, no regrowth.
+QString rawToPane(const QString &raw, bool finalBreak)
 {
-    const QString raw = box.document()->toRawText();
-    const qsizetype breaks = raw.count(QChar(kParagraph));
-    QString out(raw.size() + breaks, Qt::Uninitialized);
+    // Each paragraph break grows by one character (CR LF); the final break adds two.
+    const qsizetype size = raw.size() + raw.count(QChar(kParagraph)) + (finalBreak ? 2 : 0);
+    QString out(size, Qt::Uninitialized);
     QChar *o = out.data();
     for (const QChar ch : raw) {
         switch (ch.unicode()) {
@@ -137,7 +137,19 @@ QString paneText(const QPlainTextEdit &box)
             *o++ = ch;
         }
     }
+    if (finalBreak) {
+        *o++ = QChar(u'\r');
+        *o++ = QChar(u'\n');
+    }
+    Q_ASSERT(o == out.data() + size);
     return out;
+}
+
+}  // namespace
+
+QString paneText(const QPlainTextEdit &box)
+{
+    return rawToPane(box.document()->toRawText(), false);
 }
 
 void setPaneText(QPlainTextEdit &box, const QString &t)
@@ -191,8 +203,7 @@ bool savf(AppCtx &c, QString fln)
         return false;
     fln = txtName(fln);
 
-    QString t = paneText(c.Rtb);
-    t += QLatin1String("\r\n");
+    QString t = rawToPane(c.Rtb.document()->toRawText(), true);
     const QByteArray bytes = encodeText(t);
     t = QString();
 
