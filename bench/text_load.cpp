@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     QString source;
     for (int i = 0; i < 200000; ++i) {
         QString line = QString::number(i) + QLatin1Char(' ');
-        for (int w = 0; line.size() < 27 + (i % 17); ++w)
+        for (int w = 0; line.size() < 29 + (i % 17); ++w)
             line += words[(i + w * 5) % words.size()] + QLatin1Char(' ');
         if (i % 1000 == 999)
             line += QLatin1Char('\n');
@@ -103,26 +103,31 @@ int main(int argc, char **argv)
     QComboBox combo(&window);
     FileList files;
     QPlainTextEdit saved(&window);
+    auto timeFloor = [&] {
+        QPlainTextEdit box(&window);
+        QElapsedTimer t;
+        t.start();
+        box.setPlainText(floorText);
+        tFloor.push_back(t.nsecsElapsed() / 1e6);
+    };
     for (int r = 0; r < reps; ++r) {
         {
-            QPlainTextEdit box(&window);
             QElapsedTimer t;
             t.start();
-            box.setPlainText(floorText);
-            tFloor.push_back(t.nsecsElapsed() / 1e6);
-        }
-        {
-            QElapsedTimer t;
-            t.start();
-            QString d = text::decodeText(fileBytes);
+            const QString d = text::decodeText(fileBytes);
             tDecode.push_back(t.nsecsElapsed() / 1e6);
         }
+        // Alternate which goes first, so neither pays for the other's freed memory alone.
+        if (r % 2 == 0)
+            timeFloor();
         QPlainTextEdit box(&window);
         QElapsedTimer t;
         t.start();
         if (!text::loadf(box, path))
             return 1;
         tLoad.push_back(t.nsecsElapsed() / 1e6);
+        if (r % 2 == 1)
+            timeFloor();
 
         t.restart();
         const QString pane = text::paneText(box);
