@@ -291,7 +291,9 @@ TEST(TextFormat, UnreadableFileLeavesBoxUnchanged)
 {
     Harness h;
     QDir(h.dir.path()).mkdir("folder.txt");
-    for (const QString &name : {h.path("missing.txt"), h.path("folder.txt"), QString("/dev/null/x.txt")}) {
+    // /dev/zero would never end if it were read.
+    const QStringList names = {h.path("missing.txt"), h.path("folder.txt"), "/dev/null/x.txt", "/dev/zero"};
+    for (const QString &name : names) {
         setPaneText(h.Rtb, "keep\r\n");
         EXPECT_FALSE(loadf(h.Rtb, name)) << name.toStdString();
         EXPECT_EQ(paneText(h.Rtb), "keep\r\n") << name.toStdString();
