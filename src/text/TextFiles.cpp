@@ -111,7 +111,7 @@ bool readTextFile(const QString &path, QString &docForm, QString &why)
     }
     f.close();
     QString t = decodeText(bytes);
-    bytes = QByteArray();   // keep the peak at one copy of the bytes and one of the text
+    bytes = QByteArray();   // freed before the document takes its own copy of the text
     docForm = toDocForm(std::move(t), true);
     return true;
 }
