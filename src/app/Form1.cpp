@@ -138,9 +138,22 @@ void Form1::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void Form1::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    adoptFrame();
+}
+
+void Form1::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    adoptFrame();
+}
+
 void Form1::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    adoptFrame();
     Resiz();
 }
 

@@ -21,7 +21,7 @@ class Dialogs;
 class Form1 : public QMainWindow, public Form1State, private repeat::MonitorView {
     Q_OBJECT
 public:
-    // settingsDir: the folder that holds Settings.set.
+    // settingsDir: the folder that holds Settings.set (see settings::chooseDir).
     Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -75,6 +75,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
@@ -82,6 +84,12 @@ protected:
 private:
     void createControls();
     void bindCommands();
+    // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
+    // pane can take it.
+    void applySettings();
+    // Once the window manager has framed the window, keep the outer size start-up asked for.
+    void adoptFrame();
+    void updateMinimumSize();
     QAction *action(const char *name) const;
 
     // MonitorView
@@ -99,6 +107,8 @@ private:
     QAction *actSaveAs_ = nullptr;
     double markerLeftTw_ = 540;
     double markerWidthTw_ = 0;
+    QSize frameExtra_;          // frame size as last seen (none until the window is framed)
+    bool frameAdopted_ = false;
 };
 
 // The Exit command: true when the program is to end at once.
