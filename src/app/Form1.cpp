@@ -31,6 +31,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     createControls();
     buildMenus(*this);
     bindCommands();
+    applyBuiltInGeometry();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

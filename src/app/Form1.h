@@ -83,6 +83,8 @@ protected:
 
 private:
     void createControls();
+    // Before start-up: a client area of 8040 x 6345 twips at 1200, 1200.
+    void applyBuiltInGeometry();
     void bindCommands();
     // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
     // pane can take it.

@@ -124,6 +124,10 @@ void Form1::createControls()
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
 
+}
+
+void Form1::applyBuiltInGeometry()
+{
     // Built-in geometry: a client area of 8040 x 6345 twips, below the menu bar, whose corner
     // lies at 1200, 1200.
     const double k = tw2px();
