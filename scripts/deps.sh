@@ -8,7 +8,7 @@ PKGS=(
   libmpv-dev mpv
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick x11-utils
   ffmpeg sox
   poppler-utils
 )

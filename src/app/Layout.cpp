@@ -78,8 +78,11 @@ void Form1::createControls()
 
     Label1 = makeLabel(client, "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
                        pointFont(QStringLiteral("宋体"), 10.5));
+    // A label of fixed width, unlike the two lines at the bottom; tall enough that the
+    // fallback CJK fonts, taller than the classic 14-pixel one, are not cut off at the bottom.
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTw(Label1, 4515, 15, 3735, 195);
-    Label1->adjustSize();
+    Label1->resize(Label1->width(), std::max(Label1->height(), Label1->sizeHint().height()));
 
     Image1 = new PictureBox(client);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -120,10 +120,10 @@ TEST(Layout, ControlsTheirPlacesLooksAndCaptions)
     EXPECT_EQ(w.Timer1->interval(), 20);
     EXPECT_TRUE(w.Timer1->isActive());
 
-    const struct { QLabel *l; const char16_t *text; const char *family; } labels[] = {
-        {w.lblSE, u"复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000", "Arial"},
-        {w.Label2, u"左键单击下方复读区域条设置开始点，右键设置结束点", "Arial"},
-        {w.Label1, u"选择已载入音频文件目录下的文件:", "宋体"},
+    const struct { QLabel *l; const char16_t *text; const char *family; bool fitted; } labels[] = {
+        {w.lblSE, u"复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000", "Arial", true},
+        {w.Label2, u"左键单击下方复读区域条设置开始点，右键设置结束点", "Arial", true},
+        {w.Label1, u"选择已载入音频文件目录下的文件:", "宋体", false},
     };
     for (const auto &c : labels) {
         EXPECT_EQ(c.l->text(), QString::fromUtf16(c.text));
@@ -131,8 +131,13 @@ TEST(Layout, ControlsTheirPlacesLooksAndCaptions)
         EXPECT_EQ(c.l->font().pointSizeF(), 10.5);
         EXPECT_EQ(c.l->palette().color(QPalette::Window), QColor(255, 255, 255));
         EXPECT_TRUE(c.l->autoFillBackground());
-        // Fitted to its text.
-        EXPECT_EQ(c.l->size(), c.l->sizeHint());
+        if (c.fitted) {
+            EXPECT_EQ(c.l->size(), c.l->sizeHint());
+        } else {
+            EXPECT_EQ(c.l->width(), t.px(3735));
+            EXPECT_GE(c.l->height(), t.px(195));
+            EXPECT_GE(c.l->height(), c.l->sizeHint().height());
+        }
         EXPECT_EQ(c.l->focusPolicy(), Qt::NoFocus);
     }
 }
