@@ -19,12 +19,14 @@ cp "$BIN" "$RUNDIR/velmora"
 export RUNDIR OUT_ABS="$(pwd)/$OUT"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
+  # A window manager, so that the window has its frame and title as on a desktop.
+  if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & fi
   "$RUNDIR/velmora" >"$RUNDIR/log" 2>&1 &
   pid=$!
   win=""
   for _ in $(seq 1 200); do   # up to 20 s
     kill -0 "$pid" 2>/dev/null || { echo "screenshot: the program ended early" >&2; cat "$RUNDIR/log" >&2; exit 1; }
-    win=$(xwininfo -root -tree 2>/dev/null | awk "/\"Velmora\": \\(\"/ {print \$1; exit}")
+    win=$(xwininfo -root -tree 2>/dev/null | awk "/\"Velmora\": \\(\"velmora/ {print \$1; exit}")
     if [ -n "$win" ] && xwininfo -id "$win" 2>/dev/null | grep -q "IsViewable"; then break; fi
     win=""
     sleep 0.1
@@ -32,7 +34,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   [ -n "$win" ] || { echo "screenshot: no window appeared" >&2; kill "$pid"; exit 1; }
   # Mapped is not yet painted: give the first frames a moment.
   sleep 1
-  import -window "$win" "$OUT_ABS"
+  import -frame -window "$win" "$OUT_ABS"
   status=$?
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null

@@ -143,6 +143,18 @@ void Form1::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
     adoptFrame();
+    // The window manager frames the window some time after it is mapped, and Qt raises no
+    // event for it; look for the frame a few times.
+    if (!frameAdopted_ && !framePoll_) {
+        framePoll_ = new QTimer(this);
+        framePoll_->setInterval(50);
+        connect(framePoll_, &QTimer::timeout, this, [this, tries = 0]() mutable {
+            adoptFrame();
+            if (++tries >= 100)
+                framePoll_->stop();
+        });
+        framePoll_->start();
+    }
 }
 
 void Form1::moveEvent(QMoveEvent *e)

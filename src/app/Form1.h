@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -109,8 +110,12 @@ private:
     QAction *actSaveAs_ = nullptr;
     double markerLeftTw_ = 540;
     double markerWidthTw_ = 0;
-    QSize frameExtra_;          // frame size as last seen (none until the window is framed)
+    QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
     bool frameAdopted_ = false;
+    QSize builtInClient_;       // the built-in client size, menu bar included
+    QSize wantOuter_;           // outer size start-up applied from the settings file, if any
+    std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
+    QTimer *framePoll_ = nullptr;
 };
 
 // The Exit command: true when the program is to end at once.

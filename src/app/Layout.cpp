@@ -136,6 +136,7 @@ void Form1::applyBuiltInGeometry()
     const double k = tw2px();
     const int menuH = menuBar()->sizeHint().height();
     setGeometry(qRound(1200 * k), qRound(1200 * k) - menuH, qRound(8040 * k), qRound(6345 * k) + menuH);
+    builtInClient_ = size();
     updateMinimumSize();
 }
 
@@ -180,14 +181,25 @@ void Form1::adoptFrame()
     const QSize extra = frameGeometry().size() - size();
     if (extra == frameExtra_)
         return;
-    const QSize grown = extra - frameExtra_;
     frameExtra_ = extra;
     updateMinimumSize();
-    // Start-up sized the window before it had a frame; take the frame out of it once, so that
-    // the outer size is what the settings asked for and does not creep up from run to run.
-    if (!frameAdopted_ && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        resize(size() - grown);
+    if (frameAdopted_)
+        return;
     frameAdopted_ = true;
+    if (framePoll_)
+        framePoll_->stop();
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // Start-up placed and sized the window before it had a frame (on X11 the frame is known
+    // only once the window is mapped). Redo it with the frame, so that the outer measures are
+    // the ones the settings file holds and do not creep from one run to the next.
+    const double k = tw2px();
+    const QSize minClient(minPx(layout::MinOuterWidth, k) - extra.width(),
+                          minPx(layout::MinOuterHeight, k) - extra.height());
+    resize(wantOuter_.isValid() ? (wantOuter_ - extra).expandedTo(minClient)
+                                : builtInClient_.expandedTo(minClient));
+    if (wantPos_)
+        move(*wantPos_);
 }
 
 void Form1::Resiz()

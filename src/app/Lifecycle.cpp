@@ -56,9 +56,13 @@ void Form1::startUp()
             for (int i = 0; i < settings::kKeptLines; ++i)
                 SetLines[i] = lines.entries[i];
             applySettings();
+            // Remembered for when the window gets its frame.
+            wantOuter_ = frameGeometry().size();
         }
     }
     Resiz();
+    if (wantOuter_.isValid())
+        wantOuter_ = frameGeometry().size();
 }
 
 void Form1::applySettings()
@@ -95,10 +99,14 @@ void Form1::applySettings()
     }
     // A minimized or maximized window takes no position; its size above is its normal size.
     const bool placed = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (const double l = num(5); placed && within(l, -spanX, spanX))
+    if (const double l = num(5); placed && within(l, -spanX, spanX)) {
         setLeftTw(l);
-    if (const double t = num(6); placed && within(t, -spanY, spanY))
+        wantPos_ = frameGeometry().topLeft();
+    }
+    if (const double t = num(6); placed && within(t, -spanY, spanY)) {
         setTopTw(t);
+        wantPos_ = frameGeometry().topLeft();
+    }
 }
 
 void Form1::closeStep()
