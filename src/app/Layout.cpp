@@ -126,7 +126,6 @@ void Form1::createControls()
     }
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
-
 }
 
 void Form1::applyBuiltInGeometry()
