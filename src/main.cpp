@@ -1,8 +1,10 @@
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
+#include "app/Settings.h"
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <clocale>
 
 int main(int argc, char *argv[])
@@ -14,7 +16,12 @@ int main(int argc, char *argv[])
 
     MpvPlayer player;
     QtDialogs dialogs;
-    Form1 w(player, dialogs, QCoreApplication::applicationDirPath());
+    // Settings.set lies beside the program; an installed program whose folder the user cannot
+    // write keeps it in the user's configuration folder instead.
+    const QString settingsDir = settings::chooseDir(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::folderWritable);
+    Form1 w(player, dialogs, settingsDir);
     dialogs.setOwner(&w);
     w.show();
     return app.exec();

@@ -31,6 +31,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     createControls();
     buildMenus(*this);
     bindCommands();
+    applyBuiltInGeometry();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -138,9 +139,34 @@ void Form1::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void Form1::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    adoptFrame();
+    // The window manager frames the window some time after it is mapped, and Qt raises no
+    // event for it; look for the frame a few times.
+    if (!frameAdopted_ && !framePoll_) {
+        framePoll_ = new QTimer(this);
+        framePoll_->setInterval(50);
+        connect(framePoll_, &QTimer::timeout, this, [this, tries = 0]() mutable {
+            adoptFrame();
+            if (++tries >= 100)
+                framePoll_->stop();
+        });
+        framePoll_->start();
+    }
+}
+
+void Form1::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    adoptFrame();
+}
+
 void Form1::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    adoptFrame();
     Resiz();
 }
 
