@@ -4,6 +4,7 @@
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStandardPaths>
 #include <clocale>
 
@@ -13,6 +14,12 @@ int main(int argc, char *argv[])
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The window's default font: 宋体 at 9 points where it exists, else a Chinese sans of that size.
+    QFont ui;
+    ui.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                    QStringLiteral("Noto Sans CJK SC")});
+    ui.setPointSize(9);
+    QApplication::setFont(ui);
 
     MpvPlayer player;
     QtDialogs dialogs;

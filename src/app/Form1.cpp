@@ -49,7 +49,7 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::tick()
 {
-    repeat::Tick(*this, mp_, *this);
+    repeat::Tick(*this, mp_, *this, loop_);
     MpPanel->refresh();
 }
 
@@ -124,6 +124,13 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
         if (e->type() == QEvent::KeyPress) {
             text::RtbKeyDown(ctx_, code);
+            // Shift+Enter would insert a line separator, which is saved as a lone LF; a line
+            // typed by the learner always ends in CR LF.
+            if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                && (ke->modifiers() & Qt::ShiftModifier)) {
+                Rtb->textCursor().insertBlock();
+                return true;
+            }
             // The pane's own Ctrl+A also selects everything; let it through.
         } else if (!ke->isAutoRepeat()) {
             text::RtbKeyUp(ctx_, code);

@@ -103,6 +103,7 @@ private:
     void applyEnablingRule() override;
 
     Player &mp_;
+    repeat::EngineLoop loop_;   // the region last handed to the engine
     Dialogs &dlg_;
     QString settingsDir_;
     AppCtx ctx_;
