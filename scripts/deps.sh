@@ -7,8 +7,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmpv-dev mpv
   libgtest-dev libgmock-dev
-  fonts-wqy-microhei
-  xvfb xauth imagemagick
+  fonts-wqy-microhei fonts-liberation2
+  xvfb xauth imagemagick x11-utils openbox
   ffmpeg sox
   poppler-utils
   pulseaudio pulseaudio-utils
