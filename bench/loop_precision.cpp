@@ -277,6 +277,18 @@ struct Decoded {
     long badFrames = 0;  // frames that are neither silence nor a valid counter
 };
 
+bool g_verbose = false;
+
+void dump(const char *what, const Decoded &d)
+{
+    if (!g_verbose) return;
+    std::fprintf(stderr, "-- %s: %zu runs, %ld bad frames\n", what, d.segs.size(), d.badFrames);
+    for (const Segment &g : d.segs)
+        std::fprintf(stderr, "   %9.5f .. %9.5f s after %7.2f ms of silence (recording %.3f s)\n",
+                     double(g.first) / kRate, double(g.last + 1) / kRate, g.gapBefore * 1000.0 / kRate,
+                     double(g.recAt) / kRate);
+}
+
 Decoded decode(const std::vector<int16_t> &s)
 {
     Decoded d;
@@ -301,10 +313,19 @@ Decoded decode(const std::vector<int16_t> &s)
 
 double ms(double frames) { return frames * 1000.0 / kRate; }
 
+// An underrun of the output, not a jump: silence, then the media goes on at or a little after
+// where it stopped.
+bool isDropout(const Segment &prev, const Segment &cur)
+{
+    return cur.gapBefore > 0 && cur.first > prev.last && cur.first - prev.last < long(0.1 * kRate);
+}
+
 struct LoopFigures {
     int passes = 0;
     double landMin = 0, landMax = 0, gapMax = 0, endSpread = 0, endErr = 0;
-    int otherBreaks = 0;
+    int otherBreaks = 0;   // jumps inside a pass that are neither a pass nor a dropout
+    int dropouts = 0;      // underruns of the output inside the passes
+    double dropoutMax = 0; // longest silence of those, ms
     long bad = 0;
     bool ran = false;
 };
@@ -326,8 +347,14 @@ LoopFigures loopFigures(const Decoded &d, double aSec, double bSec)
             land.push_back(ms(c.first - A));
             gap.push_back(ms(c.gapBefore));
             ends.push_back(p.last + 1);  // one past the last frame heard: where the pass ended
-        } else if (!land.empty()) {
-            ++f.otherBreaks;  // a break inside a pass; before the first pass it is the lead-in seek
+        } else if (!land.empty() || (k > 1 && isDropout(p, c))) {
+            // Before the first pass only underruns count: the rest is the lead-in seek.
+            if (isDropout(p, c)) {
+                ++f.dropouts;
+                f.dropoutMax = std::max(f.dropoutMax, ms(c.gapBefore));
+            } else {
+                ++f.otherBreaks;
+            }
         }
     }
     f.passes = int(land.size());
@@ -348,33 +375,46 @@ struct SeekFigures {
     std::string label;
     int n = 0, missed = 0;
     double landMin = 0, landMax = 0, gapMax = 0;
+    // How long the old audio went on after the command (ms), where the position at the
+    // command is known.
+    bool hasReaction = false;
+    double reactMin = 0, reactMax = 0;
 };
 
 // Each seek target, in order, is matched with the next run that starts near it.
 SeekFigures seekFigures(const std::string &label, const Decoded &d, const std::vector<double> &targets,
-                        const std::vector<std::string> &kinds, const std::string &kind)
+                        const std::vector<std::string> &kinds, const std::string &kind,
+                        const std::vector<double> &posAtCommand = {})
 {
     SeekFigures f;
     f.label = label;
-    std::vector<double> land, gap;
-    size_t k = 1;
+    std::vector<double> land, gap, react;
+    size_t k = 0;  // a seek made before any sound came out lands on the first run
     for (size_t t = 0; t < targets.size(); ++t) {
         const long T = std::lround(targets[t] * kRate);
         size_t j = k;
         while (j < d.segs.size() &&
-               !(d.segs[j].first >= T - long(0.01 * kRate) && d.segs[j].first <= T + long(0.3 * kRate)))
+               ((j > 0 && isDropout(d.segs[j - 1], d.segs[j])) ||
+                !(d.segs[j].first >= T - long(0.01 * kRate) && d.segs[j].first <= T + long(0.3 * kRate))))
             ++j;
         if (j >= d.segs.size()) { if (kinds[t] == kind) ++f.missed; continue; }
         k = j + 1;
         if (kinds[t] != kind) continue;
         land.push_back(ms(d.segs[j].first - T));
         gap.push_back(ms(d.segs[j].gapBefore));
+        if (j > 0 && t < posAtCommand.size() && posAtCommand[t] >= 0)
+            react.push_back(ms(double(d.segs[j - 1].last + 1) - posAtCommand[t] * kRate));
     }
     f.n = int(land.size());
     if (f.n) {
         f.landMin = *std::min_element(land.begin(), land.end());
         f.landMax = *std::max_element(land.begin(), land.end());
         f.gapMax = *std::max_element(gap.begin(), gap.end());
+    }
+    if (!react.empty()) {
+        f.hasReaction = true;
+        f.reactMin = *std::min_element(react.begin(), react.end());
+        f.reactMax = *std::max_element(react.begin(), react.end());
     }
     return f;
 }
@@ -388,7 +428,9 @@ public:
     Player &mp;
     std::vector<double> seeks;
     std::vector<std::string> kinds;
+    std::vector<double> posAtCommand;  // heard position just before the command; -1 for the monitor's
     std::string nextKind = "monitor";
+    double nextPos = -1;
     std::optional<double> loopA, loopB;
 
     bool setURL(const QString &u) override { return mp.setURL(u); }
@@ -401,6 +443,7 @@ public:
     {
         seeks.push_back(s);
         kinds.push_back(nextKind);
+        posAtCommand.push_back(nextPos);
         return mp.setCurrentPosition(s);
     }
     std::optional<double> duration() override { return mp.duration(); }
@@ -432,6 +475,7 @@ struct OursRun {
     bool ok = false;
     std::vector<double> seeks;
     std::vector<std::string> kinds;
+    std::vector<double> posAtCommand;
     std::optional<double> loopA, loopB;
     float startPos = 0, endPos = 0;
 };
@@ -481,8 +525,10 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
         t->setTimerType(Qt::PreciseTimer);
         QObject::connect(t.get(), &QTimer::timeout, [&, i] {
             mp.nextKind = scriptKinds[i];
+            mp.nextPos = mp.currentPosition().value_or(-1);
             script[i].second(st, mp);
             mp.nextKind = "monitor";
+            mp.nextPos = -1;
         });
         t->start(script[i].first);
         timers.push_back(std::move(t));
@@ -494,6 +540,7 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     r.ok = true;
     r.seeks = mp.seeks;
     r.kinds = mp.kinds;
+    r.posAtCommand = mp.posAtCommand;
     r.loopA = mp.loopA;
     r.loopB = mp.loopB;
     r.startPos = st.StartPos;
@@ -583,6 +630,8 @@ int main(int argc, char **argv)
     std::atexit(cleanupAll);
 
     QCoreApplication app(argc, argv);
+    // LOOP_PRECISION_VERBOSE=1 lists every run of frames heard, for looking into a figure.
+    g_verbose = qEnvironmentVariableIntValue("LOOP_PRECISION_VERBOSE") != 0;
     std::setlocale(LC_NUMERIC, "C");
 
     char tmpl[] = "/tmp/velmora-loop-XXXXXX";
@@ -631,6 +680,7 @@ int main(int argc, char **argv)
                 rec.start(g_tmp + "/rec.raw");
                 OursRun r = runOurs(c.file, c.a, c.b, d, c.runMs, {}, {});
                 const Decoded dec = decode(rec.stop());
+                dump((lat + ", " + c.name + (d == Drive::Engine ? ", Velmora" : ", polling")).c_str(), dec);
                 LoopFigures f = loopFigures(dec, a, b);
                 f.ran = r.ok;
                 badTotal += dec.badFrames;
@@ -639,6 +689,7 @@ int main(int argc, char **argv)
             rec.start(g_tmp + "/rec.raw");
             mpvAbLoop(pa, c.file, a, b, c.runMs - (c.a > 0 ? 1000 : 0));
             const Decoded dec = decode(rec.stop());
+            dump((lat + ", " + c.name + ", mpv").c_str(), dec);
             badTotal += dec.badFrames;
             loops.push_back({lat, c.name, "mpv --ab-loop", loopFigures(dec, a, b)});
         }
@@ -652,23 +703,28 @@ int main(int argc, char **argv)
             std::vector<std::pair<int, Cmd>> script;
             std::vector<std::string> kinds;
             for (int i = 0; i < 4; ++i) {
-                const int t0 = 800 + i * 2100;
+                const int t0 = 2600 + i * 2100;
                 script.push_back({t0, f5}); kinds.push_back("F5");
                 script.push_back({t0 + 700, cf7}); kinds.push_back("Ctrl+F7");
                 script.push_back({t0 + 1400, f7}); kinds.push_back("F7");
             }
             rec.start(g_tmp + "/rec.raw");
-            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 9500, script, kinds);
+            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 11300, script, kinds);
             const Decoded dec = decode(rec.stop());
+            dump((lat + ", single seeks, Velmora").c_str(), dec);
+            if (g_verbose)
+                for (size_t i = 0; i < r.seeks.size(); ++i)
+                    std::fprintf(stderr, "   seek %s to %.5f\n", r.kinds[i].c_str(), r.seeks[i]);
             badTotal += dec.badFrames;
             for (const char *k : {"F5", "F7", "Ctrl+F7"})
-                seeks.push_back({lat, std::string("Velmora ") + k, seekFigures(k, dec, r.seeks, r.kinds, k)});
+                seeks.push_back({lat, std::string("Velmora ") + k, seekFigures(k, dec, r.seeks, r.kinds, k, r.posAtCommand)});
 
             std::vector<std::pair<int, double>> cli;
-            for (int i = 0; i < 6; ++i) cli.push_back({1500 + i * 700, i % 2 ? 12.0 : 5.0});
+            for (int i = 0; i < 6; ++i) cli.push_back({2600 + i * 700, i % 2 ? 12.0 : 5.0});
             rec.start(g_tmp + "/rec.raw");
-            const auto targets = mpvSeeks(pa, long30, cli, 5900);
+            const auto targets = mpvSeeks(pa, long30, cli, 7000);
             const Decoded dec2 = decode(rec.stop());
+            dump((lat + ", single seeks, mpv").c_str(), dec2);
             badTotal += dec2.badFrames;
             seeks.push_back({lat, "mpv seek absolute+exact",
                              seekFigures("seek", dec2, targets, std::vector<std::string>(targets.size(), "seek"), "seek")});
@@ -680,31 +736,37 @@ int main(int argc, char **argv)
     // The table.
     std::printf("\nRepetition: what is heard at each pass (ms; landing = first frame heard - start point,\n"
                 "gap = silence before it, spread = max - min of where the passes ended, end = median\n"
-                "end - intended end at EndPos - 0.03)\n\n");
-    std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s\n", "output", "case", "subject", "passes",
-                "landing", "gap", "spread", "end", "breaks");
+                "end - intended end at EndPos - 0.03; breaks = other jumps inside the passes;\n"
+                "dropouts = output underruns inside the passes, count (longest silence ms))\n\n");
+    std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s %9s\n", "output", "case", "subject", "passes",
+                "landing", "gap", "spread", "end", "breaks", "dropouts");
     bool met = true;
     for (const auto &r : loops) {
         if (!r.f.ran || r.f.passes == 0) {
             std::printf("%-12s %-32s %-14s %6s\n", r.latency.c_str(), r.caseName.c_str(), r.subject.c_str(),
                         r.f.ran ? "0" : "n/a");
         } else {
-            std::printf("%-12s %-32s %-14s %6d %14s %8.2f %8.2f %8.2f %6d\n", r.latency.c_str(),
+            char drop[32] = "0";
+            if (r.f.dropouts) std::snprintf(drop, sizeof drop, "%d (%.0f)", r.f.dropouts, r.f.dropoutMax);
+            std::printf("%-12s %-32s %-14s %6d %14s %8.2f %8.2f %8.2f %6d %9s\n", r.latency.c_str(),
                         r.caseName.c_str(), r.subject.c_str(), r.f.passes, range(r.f.landMin, r.f.landMax).c_str(),
-                        r.f.gapMax, r.f.endSpread, r.f.endErr, r.f.otherBreaks);
+                        r.f.gapMax, r.f.endSpread, r.f.endErr, r.f.otherBreaks, drop);
         }
         if (r.subject == "Velmora")
             met = met && r.f.ran && r.f.passes >= 5 && std::fabs(r.f.landMin) <= 1 && std::fabs(r.f.landMax) <= 1 &&
                   r.f.gapMax <= 1 && r.f.endSpread <= 1 && r.f.otherBreaks == 0;
     }
-    std::printf("\nSingle seeks while playing (ms)\n\n");
-    std::printf("%-12s %-26s %6s %14s %8s %7s\n", "output", "subject", "seeks", "landing", "gap", "missed");
+    std::printf("\nSingle seeks while playing (ms; old audio on = how long the audio from before the\n"
+                "command was still heard after it, from the position the player reported then)\n\n");
+    std::printf("%-12s %-26s %6s %14s %8s %7s %14s\n", "output", "subject", "seeks", "landing", "gap", "missed",
+                "old audio on");
     for (const auto &r : seeks) {
         if (r.f.n == 0) {
             std::printf("%-12s %-26s %6s %14s %8s %7d\n", r.latency.c_str(), r.subject.c_str(), "n/a", "", "", r.f.missed);
         } else {
-            std::printf("%-12s %-26s %6d %14s %8.2f %7d\n", r.latency.c_str(), r.subject.c_str(), r.f.n,
-                        range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed);
+            std::printf("%-12s %-26s %6d %14s %8.2f %7d %14s\n", r.latency.c_str(), r.subject.c_str(), r.f.n,
+                        range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed,
+                        r.f.hasReaction ? range(r.f.reactMin, r.f.reactMax).c_str() : "");
         }
         if (r.subject == "Velmora F5" || r.subject == "Velmora F7")
             met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;

@@ -87,6 +87,12 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         {"keep-open", "yes"},
         {"idle", "yes"},
         {"hr-seek", "yes"},
+        // Keep the output stream running across seeks. Otherwise every seek flushes it, and the
+        // sound server, which has already mixed the stream's next stretch (its latency) as
+        // silence, drops that much of the new audio to keep time: a gap, then a start that is
+        // cut by the output's latency (about 60 ms at a default latency). Unflushed, the new
+        // audio follows what is already buffered and starts on its first sample.
+        {"audio-stream-silence", "yes"},
         {"volume", "50"},
         {"audio-client-name", "Velmora"},
     };

@@ -163,8 +163,8 @@ TEST_F(EngineLoopOnMpv, RegionEditsWhilePlayingReachTheEngineByTheNextTick)
 // while the monitor makes (almost) none of the jumps.
 TEST_F(EngineLoopOnMpv, EngineRepeatsTheRegionWithoutTheMonitorSeeking)
 {
-    region(1.0f, 1.4f);
-    ASSERT_TRUE(tickUntil([&] { return pos() >= 1.0 && pos() < 1.3; }, 3000));
+    region(1.0f, 1.8f);
+    ASSERT_TRUE(tickUntil([&] { return pos() >= 1.0 && pos() < 1.5; }, 3000));
     const size_t seeksBefore = mp.seeks.size();
     int wraps = 0;
     double last = pos();
@@ -172,9 +172,9 @@ TEST_F(EngineLoopOnMpv, EngineRepeatsTheRegionWithoutTheMonitorSeeking)
         const double p = pos();
         if (p < last - 0.2) ++wraps;
         last = p;
-        EXPECT_LT(p, 1.45) << "playback ran past the region";
+        EXPECT_LT(p, 1.8) << "playback ran past the region";
         return wraps >= 3;
-    }, 5000);
+    }, 6000);
     EXPECT_GE(wraps, 3);
     EXPECT_LT(mp.seeks.size() - seeksBefore, size_t(wraps)) << "every jump back was the monitor's";
 }
