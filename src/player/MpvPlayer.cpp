@@ -497,8 +497,9 @@ double MpvPlayer::heardPosition(double raw)
     } else if (abActive_ && raw < abA_ - eps && lastReported_ >= abA_ - eps && lastReported_ <= abB_ + 0.05) {
         // Still hearing the end of the previous pass through the loop.
         p = std::clamp(raw + (abB_ - abA_), abA_, abB_ - eps);
-    } else if (raw < 0 && duration_ > 0) {
-        // The end of the previous play of the file.
+    } else if (raw < 0 && duration_ > 0 && lastReported_ >= raw + duration_ - 0.25) {
+        // The end of the previous play of the file, heard just before. At the very start the
+        // output's buffer of silence makes time-pos negative too; that is the start, not the end.
         p = std::max(0.0, std::min(raw + duration_, duration_ - eps));
     }
     if (p < 0)

@@ -68,7 +68,9 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
 
     ASSERT_TRUE(mp.pause());
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
-    QTest::qWait(100);   // let the engine settle on its held position
+    // Let the engine settle on its held position: the output stream keeps running across
+    // pauses and seeks, so what it had buffered plays out first.
+    QTest::qWait(400);
     const double held = pos();
     QTest::qWait(300);
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
