@@ -44,7 +44,7 @@ uninstall:
 	-rmdir --ignore-fail-on-non-empty $(DESTDIR)$(PREFIX)/share/velmora/samples $(DESTDIR)$(PREFIX)/share/velmora $(DESTDIR)$(PREFIX)/share/doc/velmora
 
 package: deps
-	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF >/dev/null
+	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build $(PKG_BUILD) -j$(JOBS) --target velmora -- --no-print-directory
 	cd $(PKG_BUILD) && cpack -G DEB
 	@ls -l $(PKG_BUILD)/velmora_*.deb

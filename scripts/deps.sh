@@ -12,7 +12,7 @@ PKGS=(
   ffmpeg sox
   poppler-utils
   dpkg-dev desktop-file-utils appstream
-  espeak-ng librsvg2-bin xdotool
+  espeak-ng librsvg2-bin xdotool pulseaudio
 )
 missing=()
 for p in "${PKGS[@]}"; do
