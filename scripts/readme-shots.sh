@@ -81,7 +81,7 @@ sample="$ROOT/samples/morning.mp3"
 F2_AT=7.0
 F3_AT=11.5
 
-nwin() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
+nwin() { { xdotool search --onlyvisible --pid "$app" 2>/dev/null || true; } | wc -l; }
 before=$(nwin)
 xdotool key --clearmodifiers ctrl+o
 dialog_open() { [ "$(nwin)" -gt "$before" ]; }
