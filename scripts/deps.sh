@@ -12,7 +12,7 @@ PKGS=(
   ffmpeg sox
   poppler-utils
   dpkg-dev desktop-file-utils appstream
-  espeak-ng librsvg2-bin xdotool pulseaudio
+  espeak-ng librsvg2-bin xdotool pulseaudio debootstrap
 )
 missing=()
 for p in "${PKGS[@]}"; do
