@@ -34,6 +34,24 @@ install(FILES ${VELMORA_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Not CMAKE_INSTALL_DOCDIR: that would be doc/Velmora, and Debian names the folder after the package.
 install(FILES ${VELMORA_PKG_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 
+# ---- Checks, run by ctest with the other tests -----------------------------------------------
+if(BUILD_TESTING)
+  find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(APPSTREAMCLI appstreamcli)
+  if(DESKTOP_FILE_VALIDATE)
+    add_test(NAME packaging.desktop_file
+             COMMAND ${CMAKE_COMMAND} -DVALIDATE=${DESKTOP_FILE_VALIDATE} -DFILE=${VELMORA_PKG_DIR}/velmora.desktop
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckDesktopFile.cmake)
+  endif()
+  if(APPSTREAMCLI)
+    add_test(NAME packaging.metainfo
+             COMMAND ${APPSTREAMCLI} validate --no-net ${VELMORA_PKG_DIR}/${VELMORA_APP_ID}.metainfo.xml)
+  endif()
+  add_test(NAME packaging.install_layout
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/install-check -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstall.cmake)
+endif()
+
 # ---- CPack: Debian package ------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)

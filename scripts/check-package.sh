@@ -36,8 +36,13 @@ dpkg-deb -f "$deb" Depends | grep -q libmpv || echo "note: no libmpv in Depends 
 
 echo "== validation"
 dpkg-deb -x "$deb" "$tmp/x"
-desktop-file-validate "$tmp/x/usr/share/applications/velmora.desktop" && echo "desktop-file-validate: ok" \
-  || bad "desktop-file-validate"
+# It exits 0 on some errors ("will be fatal in the future"), so its words count too.
+if out=$(desktop-file-validate "$tmp/x/usr/share/applications/velmora.desktop" 2>&1) \
+   && ! grep -qE ': (error|warning)' <<<"$out"; then
+  echo "desktop-file-validate: ok${out:+ (hints only)}"
+else
+  echo "$out"; bad "desktop-file-validate"
+fi
 for m in "$tmp"/x/usr/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$m" || bad "appstreamcli validate $m"
 done
