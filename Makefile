@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 PREFIX    ?= /usr/local
 PKG_BUILD ?= build-pkg
 
-.PHONY: all deps configure build run test bench screenshot install uninstall package clean
+.PHONY: all deps configure build run test test-asan bench screenshot install uninstall package clean
 
 all: build
 
@@ -27,6 +27,15 @@ run: build
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300
 
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_BUILD ?= build-asan
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) -- --no-print-directory
+	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j$(JOBS) --timeout 600
+
 bench: build
 	@bash bench/run.sh $(BUILD)
 
@@ -44,7 +53,7 @@ uninstall:
 	-rmdir --ignore-fail-on-non-empty $(DESTDIR)$(PREFIX)/share/velmora/samples $(DESTDIR)$(PREFIX)/share/velmora $(DESTDIR)$(PREFIX)/share/doc/velmora
 
 package: deps
-	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVELMORA_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build $(PKG_BUILD) -j$(JOBS) --target velmora -- --no-print-directory
 	cd $(PKG_BUILD) && cpack -G DEB
 	@ls -l $(PKG_BUILD)/velmora_*.deb

@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmpv-dev mpv
   libgtest-dev libgmock-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-liberation2
   xvfb xauth imagemagick
   ffmpeg sox
   poppler-utils

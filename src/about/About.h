@@ -1,5 +1,7 @@
 #pragma once
 // The about box and the two pages of the listening community.
+#include <QString>
+
 class Dialogs;
 class QWidget;
 
@@ -9,5 +11,13 @@ namespace about {
 QWidget *ShowAbout();
 void OpenDaily(Dialogs &dlg);
 void OpenBBS(Dialogs &dlg);
+
+// The community's pages.
+inline const QString kDailyUrl = QStringLiteral("http://www.kaluna-english.example/daily.htm");
+inline const QString kBbsUrl = QStringLiteral("http://bbs.kaluna-english.example/");
+
+// The about box's two texts, each line ended by CR LF.
+extern const QString kNotice;
+extern const QString kDedication;
 
 }  // namespace about

@@ -1,23 +1,53 @@
 #include "repeat/Repeat.h"
-#include "player/Player.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace repeat {
 
-float f32(double v) { return static_cast<float>(v); }
-QString Ms2t(float) { return {}; }
-void SetSE(Form1State &, float, short, double) {}
-void Stset(Form1State &, Player &) {}
-void LeftMove(Form1State &, Player &) {}
-void Edset(Form1State &, Player &) {}
-void RightMove(Form1State &, Player &) {}
-void pForward(Form1State &, Player &) {}
-void pBackward(Form1State &, Player &) {}
-void ClearR(Form1State &, Player &) {}
-void Pause(Player &) {}
-void Stop(Player &) {}
-void Back(Form1State &, Player &) {}
-void Backwardseek(Form1State &, Player &) {}
-void Forwardseek(Form1State &, Player &) {}
-void Tick(Form1State &, Player &, MonitorView &view) { view.applyEnablingRule(); }
+float f32(double v)
+{
+    // A plain cast of an out-of-range double is undefined; saturate to infinity instead.
+    if (std::isnan(v))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (v > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (v < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
+QString Ms2t(float t)
+{
+    if (!std::isfinite(t))
+        return QStringLiteral("--:--.---");
+    // Whole milliseconds, the third decimal rounded half away from zero. Rounding first lets
+    // 59.9996 carry into the minute instead of showing 60 seconds. t * 1000 is exact in double.
+    const double ms = std::round(std::fabs(static_cast<double>(t)) * 1000.0);
+    const double rem = std::fmod(ms, 60000.0);   // exact
+    const double minutes = (ms - rem) / 60000.0;
+    const int secMs = static_cast<int>(rem);
+
+    QString s;
+    s.reserve(16);
+    if (t < 0 && ms > 0)
+        s += QLatin1Char('-');
+    if (minutes < 10)
+        s += QLatin1Char('0');
+    if (minutes < 1e15)
+        s += QString::number(static_cast<qint64>(minutes));
+    else
+        s += QString::number(minutes, 'f', 0);
+    s += QLatin1Char(':');
+    const int sec = secMs / 1000, milli = secMs % 1000;
+    s += QLatin1Char(char('0' + sec / 10));
+    s += QLatin1Char(char('0' + sec % 10));
+    s += QLatin1Char('.');
+    s += QLatin1Char(char('0' + milli / 100));
+    s += QLatin1Char(char('0' + milli / 10 % 10));
+    s += QLatin1Char(char('0' + milli % 10));
+    return s;
+}
 
 }  // namespace repeat

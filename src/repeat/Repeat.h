@@ -3,6 +3,7 @@
 // Region values are float; arithmetic is done in double and stored through f32().
 #include "app/Form1State.h"
 #include <QString>
+#include <optional>
 
 class Player;
 
@@ -46,7 +47,20 @@ public:
     virtual void applyEnablingRule() = 0;
 };
 
-// One tick of the playback monitor.
+// What one window's monitor carries from tick to tick: the loop it last handed to the engine,
+// and the values the status line was last built from, so a tick where nothing moved calls the
+// player and the view for nothing and builds no text.
+struct EngineLoop {
+    // The loop last handed over; both nullopt while the engine repeats nothing.
+    std::optional<double> a, b;
+    // The status line was built from these; `built` is false until the first time.
+    bool built = false;
+    float start = 0, end = 0, q = 0, len = 0;
+};
+
+// One tick of the playback monitor. This form enforces the region by polling only.
 void Tick(Form1State &st, Player &mp, MonitorView &view);
+// The same tick, which also keeps the engine's own loop on the current region while playing.
+void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop);
 
 }  // namespace repeat

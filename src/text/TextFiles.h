@@ -20,16 +20,19 @@ QString decodeText(const QByteArray &bytes);
 QByteArray encodeText(const QString &text);
 
 // Fills the box with the file's lines, each followed by CR LF. False (box unchanged)
-// when the file cannot be read; an empty name does nothing and returns true.
+// when the file cannot be read, is not an ordinary file or is far too large for a text;
+// an empty name does nothing and returns true.
 bool loadf(QPlainTextEdit &tx, const QString &ftn);
-// Writes the pane's text and CR LF to fln (".txt" appended unless it ends so).
-// False when nothing was written; the user has been told why.
+// Writes the pane's text and CR LF to fln (".txt" appended unless it ends so), replacing
+// the file only once the new content is complete. False when nothing was written: the user
+// has been told which file and why (an empty name writes nothing and tells nothing).
 bool savf(AppCtx &c, QString fln);
-// fln less its extension.
+// fn less the extension of its last component; a name without one comes back unchanged.
 QString Ls(const QString &fn);
 // The proposed text name beside the player's source ("file://" removed).
 QString proposedTextName(AppCtx &c);
 
+// The unsaved-changes prompt. A save that fails gives Cancel, so the text is not abandoned.
 AskResult AskSave(AppCtx &c, const QString &filter);
 
 void LoadTxt(AppCtx &c);   // Ctrl+L

@@ -1,0 +1,394 @@
+// The unsaved-changes prompt, Load text, Save, Save as and the select-all key.
+#include "app/CommonDialog.h"
+#include "support/Harness.h"
+#include "text/TextFiles.h"
+#include "TextTestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using text::AskResult;
+using text::paneText;
+using text::setPaneText;
+
+namespace {
+
+const QString kAsk = QStringLiteral("是否保存更改？");
+const QString kOverwrite = QStringLiteral("文件已存在，是否覆盖?");
+
+// Typed text that differs from the saved copy.
+void typed(Harness &h, const QString &pane, const QString &saved = QString())
+{
+    setPaneText(h.Rtb, pane);
+    setPaneText(h.rtb2, saved);
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+// ---- AskSave ---------------------------------------------------------------------------
+
+TEST(AskSave, CancelAndNoWriteNothing)
+{
+    struct Case { MsgAnswer answer; AskResult result; };
+    for (const Case k : {Case{MsgAnswer::Cancel, AskResult::Cancel}, Case{MsgAnswer::No, AskResult::Discard}}) {
+        Harness h;
+        typed(h, "typed");
+        h.dlg.answers = {k.answer};
+        EXPECT_EQ(text::AskSave(h.c, "*.txt"), k.result);
+        ASSERT_EQ(h.dlg.questions.size(), 1u);
+        EXPECT_EQ(h.dlg.questions[0].text, kAsk);
+        EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_TRUE(h.dlg.fileAsks.empty());
+        EXPECT_TRUE(filesIn(h.dir.path()).isEmpty());
+    }
+}
+
+// Yes with a bound file writes that very file (with ".txt" added only when missing).
+TEST(AskSave, YesWithBoundFileWritesTxtPath)
+{
+    struct Case { const char *txtPath; const char *written; };
+    const Case cases[] = {
+        {"lesson.txt", "lesson.txt"},
+        {"lesson.TXT", "lesson.TXT"},
+        {"lesson", "lesson.txt"},
+        {"unit1.mp3", "unit1.mp3.txt"},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        typed(h, "new text", "old text");
+        h.st.HasTxt = true;
+        h.st.TxtPath = h.path(k.txtPath);
+        h.dlg.answers = {MsgAnswer::Yes};
+        EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved) << k.txtPath;
+        EXPECT_EQ(filesIn(h.dir.path()), QStringList{k.written}) << k.txtPath;
+        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("new text\r\n")) << k.txtPath;
+        EXPECT_TRUE(h.dlg.fileAsks.empty());
+        // The prompt leaves the binding and the saved copy alone.
+        EXPECT_EQ(h.st.TxtPath, h.path(k.txtPath));
+        EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+    }
+}
+
+// Yes without a bound file: the save dialog, with each caller's filter form.
+TEST(AskSave, YesWithoutBoundFileAsksForAName)
+{
+    struct Case {
+        const char *what;
+        QString filter;
+        std::optional<QString> answer;   // relative to the temp dir; nullopt cancels
+        AskResult result;
+        const char *written;             // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"open audio, cancelled", "*.txt", std::nullopt, AskResult::SaveDialogEmpty, nullptr},
+        {"file list, cancelled", "Txt文本|*.txt", std::nullopt, AskResult::SaveDialogEmpty, nullptr},
+        {"empty name returned", "*.txt", QString(), AskResult::SaveDialogEmpty, nullptr},
+        {"name chosen", "Txt文本|*.txt", QString("mine.txt"), AskResult::Saved, "mine.txt"},
+        {"name without .txt", "*.txt", QString("mine"), AskResult::Saved, "mine.txt"},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        typed(h, "typed");
+        h.mp.url = "file://" + h.path("unit1.mp3");
+        h.dlg.answers = {MsgAnswer::Yes};
+        h.dlg.files = {k.answer ? std::optional<QString>(k.answer->isEmpty() ? QString() : h.path(*k.answer))
+                                : std::nullopt};
+        EXPECT_EQ(text::AskSave(h.c, k.filter), k.result) << k.what;
+        ASSERT_EQ(h.dlg.fileAsks.size(), 1u) << k.what;
+        EXPECT_TRUE(h.dlg.fileAsks[0].save) << k.what;
+        EXPECT_EQ(h.dlg.fileAsks[0].filter, qtFileFilter(k.filter)) << k.what;
+        EXPECT_EQ(h.dlg.fileAsks[0].fileName, h.path("unit1.txt")) << k.what;
+        EXPECT_EQ(h.Cd.Filter, k.filter) << k.what;
+        if (!k.answer)   // a cancelled dialog keeps the proposal
+            EXPECT_EQ(h.Cd.FileName, h.path("unit1.txt")) << k.what;
+        else if (!k.answer->isEmpty())   // savf adds ".txt" to its own copy only
+            EXPECT_EQ(h.Cd.FileName, h.path(*k.answer)) << k.what;
+        EXPECT_EQ(filesIn(h.dir.path()), k.written ? QStringList{k.written} : QStringList{}) << k.what;
+        EXPECT_FALSE(h.st.HasTxt) << k.what;
+        EXPECT_TRUE(text::hasUnsavedChanges(h.c)) << k.what;
+    }
+}
+
+// A save that fails must not let the caller abandon the text.
+TEST(AskSave, FailedSaveCountsAsCancel)
+{
+    for (bool bound : {true, false}) {
+        Harness h;
+        QDir(h.dir.path()).mkdir("lesson.txt");
+        typed(h, "typed");
+        h.st.HasTxt = bound;
+        h.st.TxtPath = h.path("lesson.txt");
+        h.dlg.answers = {MsgAnswer::Yes};
+        h.dlg.files = {h.path("lesson.txt")};
+        EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Cancel) << bound;
+        ASSERT_EQ(h.dlg.errors.size(), 1) << bound;
+        EXPECT_TRUE(h.dlg.errors[0].contains(h.path("lesson.txt"))) << bound;
+    }
+}
+
+// ---- Load text -------------------------------------------------------------------------
+
+TEST(LoadTxt, BindsThePaneToTheChosenFile)
+{
+    Harness h;
+    writeAll(h.path("lesson.txt"), "line one\r\nline two");
+    typed(h, "unsaved typing", "older");
+    h.Cd.FileName = "left over";
+    h.dlg.files = {h.path("lesson.txt")};
+    text::LoadTxt(h.c);
+
+    ASSERT_EQ(h.dlg.fileAsks.size(), 1u);
+    EXPECT_FALSE(h.dlg.fileAsks[0].save);
+    EXPECT_EQ(h.dlg.fileAsks[0].fileName, QString());
+    EXPECT_EQ(h.dlg.fileAsks[0].filter, qtFileFilter("支持的文本类型(*.txt)|*.txt"));
+    EXPECT_TRUE(h.dlg.questions.empty());   // unsaved text is replaced without a question
+    EXPECT_EQ(paneText(h.Rtb), "line one\r\nline two\r\n");
+    EXPECT_EQ(paneText(h.rtb2), "line one\r\nline two\r\n");
+    EXPECT_TRUE(h.st.HasTxt);
+    EXPECT_EQ(h.st.TxtPath, h.path("lesson.txt"));
+    EXPECT_FALSE(text::hasUnsavedChanges(h.c));
+}
+
+// Cancelled, or a file that cannot be read: pane, saved copy and binding stay as they were.
+TEST(LoadTxt, NothingChangesWhenNoFileIsRead)
+{
+    struct Case { const char *what; std::optional<QString> chosen; bool told; };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, false},
+        {"missing file", QString("missing.txt"), true},
+        {"a folder", QString("folder.txt"), true},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        QDir(h.dir.path()).mkdir("folder.txt");
+        typed(h, "typed", "saved");
+        h.st.HasTxt = true;
+        h.st.TxtPath = h.path("bound.txt");
+        h.dlg.files = {k.chosen ? std::optional<QString>(h.path(*k.chosen)) : std::nullopt};
+        text::LoadTxt(h.c);
+        EXPECT_EQ(paneText(h.Rtb), "typed") << k.what;
+        EXPECT_EQ(paneText(h.rtb2), "saved") << k.what;
+        EXPECT_TRUE(h.st.HasTxt) << k.what;
+        EXPECT_EQ(h.st.TxtPath, h.path("bound.txt")) << k.what;
+        ASSERT_EQ(h.dlg.errors.size(), k.told ? 1 : 0) << k.what;
+        if (k.told) {
+            EXPECT_TRUE(h.dlg.errors[0].startsWith("无法读取文件 ")) << k.what;
+            EXPECT_TRUE(h.dlg.errors[0].contains(h.path(*k.chosen))) << k.what;
+        }
+    }
+}
+
+// ---- Save ------------------------------------------------------------------------------
+
+TEST(Save, WritesLsOfTxtPathWithTxt)
+{
+    struct Case { const char *txtPath; const char *written; };
+    const Case cases[] = {
+        {"lesson.txt", "lesson.txt"},
+        {"lesson.TXT", "lesson.txt"},
+        {"notes", "notes.txt"},
+        {"unit1.mp3", "unit1.txt"},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        typed(h, "dictation", "old");
+        h.st.HasTxt = true;
+        h.st.TxtPath = h.path(k.txtPath);
+        text::Save(h.c);
+        EXPECT_EQ(filesIn(h.dir.path()), QStringList{k.written}) << k.txtPath;
+        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("dictation\r\n")) << k.txtPath;
+        EXPECT_EQ(paneText(h.rtb2), "dictation") << k.txtPath;
+        EXPECT_FALSE(text::hasUnsavedChanges(h.c)) << k.txtPath;
+    }
+}
+
+TEST(Save, FailedWriteKeepsTheTextUnsaved)
+{
+    Harness h;
+    QDir(h.dir.path()).mkdir("lesson.txt");
+    typed(h, "dictation", "old");
+    h.st.HasTxt = true;
+    h.st.TxtPath = h.path("lesson");
+    text::Save(h.c);
+    EXPECT_EQ(h.dlg.errors.size(), 1);
+    EXPECT_EQ(paneText(h.rtb2), "old");
+    EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+}
+
+// ---- Save as ---------------------------------------------------------------------------
+
+TEST(SaveAs, ProposesTheMediaNameAndBindsTheChosenFile)
+{
+    Harness h;
+    typed(h, "a\r\nb\nc", "old");
+    h.mp.url = "file://" + h.path("unit1.mp3");
+    h.dlg.files = {h.path("mine.txt")};
+    text::SaveAs(h.c);
+
+    ASSERT_EQ(h.dlg.fileAsks.size(), 1u);
+    EXPECT_TRUE(h.dlg.fileAsks[0].save);
+    EXPECT_EQ(h.dlg.fileAsks[0].filter, qtFileFilter("*.txt"));
+    EXPECT_EQ(h.dlg.fileAsks[0].fileName, h.path("unit1.txt"));
+    EXPECT_TRUE(h.Cd.CancelError);
+    EXPECT_TRUE(h.dlg.questions.empty());
+    EXPECT_EQ(readAll(h.path("mine.txt")), QByteArray("a\r\nb\nc\r\n"));
+    EXPECT_TRUE(h.st.HasTxt);
+    EXPECT_EQ(h.st.TxtPath, h.path("mine.txt"));
+    EXPECT_FALSE(text::hasUnsavedChanges(h.c));
+}
+
+TEST(SaveAs, WithNoMediaProposesDotTxtAndCancelChangesNothing)
+{
+    Harness h;
+    typed(h, "typed", "saved");
+    h.st.TxtPath = "earlier";
+    text::SaveAs(h.c);
+    ASSERT_EQ(h.dlg.fileAsks.size(), 1u);
+    EXPECT_EQ(h.dlg.fileAsks[0].fileName, ".txt");
+    EXPECT_FALSE(h.st.HasTxt);
+    EXPECT_EQ(h.st.TxtPath, "earlier");
+    EXPECT_EQ(paneText(h.rtb2), "saved");
+    EXPECT_TRUE(filesIn(h.dir.path()).isEmpty());
+}
+
+// No to the overwrite question shows the dialog again with the proposal, not the name
+// just chosen; Yes then replaces the file.
+TEST(SaveAs, OverwriteNoAsksAgainYesReplaces)
+{
+    Harness h;
+    writeAll(h.path("taken.txt"), "old content\r\n");
+    typed(h, "new content");
+    h.mp.url = "file://" + h.path("unit1.mp3");
+    h.dlg.files = {h.path("taken.txt"), h.path("taken.txt")};
+    h.dlg.answers = {MsgAnswer::No, MsgAnswer::Yes};
+    text::SaveAs(h.c);
+
+    ASSERT_EQ(h.dlg.fileAsks.size(), 2u);
+    EXPECT_EQ(h.dlg.fileAsks[1].fileName, h.path("unit1.txt"));
+    EXPECT_EQ(h.dlg.fileAsks[1].filter, qtFileFilter("*.txt"));
+    ASSERT_EQ(h.dlg.questions.size(), 2u);
+    EXPECT_EQ(h.dlg.questions[0].text, kOverwrite);
+    EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(readAll(h.path("taken.txt")), QByteArray("new content\r\n"));
+    EXPECT_EQ(h.st.TxtPath, h.path("taken.txt"));
+}
+
+TEST(SaveAs, OverwriteNoThenCancelKeepsTheOldFile)
+{
+    Harness h;
+    writeAll(h.path("taken.txt"), "old content\r\n");
+    typed(h, "new content");
+    h.dlg.files = {h.path("taken.txt")};
+    h.dlg.answers = {MsgAnswer::No};
+    text::SaveAs(h.c);
+    EXPECT_EQ(h.dlg.fileAsks.size(), 2u);
+    EXPECT_EQ(readAll(h.path("taken.txt")), QByteArray("old content\r\n"));
+    EXPECT_FALSE(h.st.HasTxt);
+}
+
+// Only an ordinary file that would be replaced is asked about.
+TEST(SaveAs, OverwriteQuestionOnlyForOrdinaryFiles)
+{
+    struct Case { const char *what; const char *existing; bool isDir; const char *chosen; bool asked; };
+    const Case cases[] = {
+        {"same name exists", "x.txt", false, "x.txt", true},
+        {"file that .txt is added to exists", "notes.txt", false, "notes", true},
+        {"only the name without .txt exists", "notes", false, "notes", false},
+        {"hidden file", ".x.txt", false, ".x.txt", false},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        writeAll(h.path(k.existing), "old\r\n");
+        typed(h, "new");
+        h.dlg.files = {h.path(k.chosen)};
+        h.dlg.answers = {MsgAnswer::Yes};
+        text::SaveAs(h.c);
+        EXPECT_EQ(h.dlg.questions.size(), k.asked ? 1u : 0u) << k.what;
+        EXPECT_TRUE(h.st.HasTxt) << k.what;
+    }
+}
+
+// A chosen name without ".txt": notes.txt is written, TxtPath keeps the name as chosen,
+// and a later Save writes notes.txt beside it again.
+TEST(SaveAs, NameWithoutTxtThenSave)
+{
+    Harness h;
+    typed(h, "first");
+    h.dlg.files = {h.path("notes")};
+    text::SaveAs(h.c);
+    EXPECT_EQ(filesIn(h.dir.path()), QStringList{"notes.txt"});
+    EXPECT_EQ(h.st.TxtPath, h.path("notes"));
+
+    setPaneText(h.Rtb, "second");
+    text::Save(h.c);
+    EXPECT_EQ(filesIn(h.dir.path()), QStringList{"notes.txt"});
+    EXPECT_EQ(readAll(h.path("notes.txt")), QByteArray("second\r\n"));
+}
+
+TEST(SaveAs, FailedWriteChangesNothing)
+{
+    Harness h;
+    QDir(h.dir.path()).mkdir("folder.txt");
+    typed(h, "typed", "saved");
+    h.st.TxtPath = "earlier";
+    h.dlg.files = {h.path("folder.txt")};
+    text::SaveAs(h.c);
+    EXPECT_TRUE(h.dlg.questions.empty());   // a folder is not a file to overwrite
+    EXPECT_EQ(h.dlg.errors.size(), 1);
+    EXPECT_FALSE(h.st.HasTxt);
+    EXPECT_EQ(h.st.TxtPath, "earlier");
+    EXPECT_EQ(paneText(h.rtb2), "saved");
+}
+
+// ---- Select-all key --------------------------------------------------------------------
+
+TEST(SelectAll, CtrlThenASelectsTheWholeText)
+{
+    struct Key { bool down; int code; };
+    struct Case { const char *what; std::vector<Key> keys; bool selectsAll; };
+    const Case cases[] = {
+        {"Ctrl down, A down", {{true, 17}, {true, 65}}, true},
+        {"Ctrl, Shift, A", {{true, 17}, {true, 16}, {true, 65}}, true},
+        {"Ctrl down, Ctrl up, A", {{true, 17}, {false, 17}, {true, 65}}, false},
+        {"other key up while Ctrl held", {{true, 17}, {true, 66}, {false, 66}, {true, 65}}, false},
+        {"... then Ctrl down again", {{true, 17}, {true, 66}, {false, 66}, {true, 17}, {true, 65}}, true},
+        {"A alone", {{true, 65}}, false},
+        {"A, then Ctrl", {{true, 65}, {true, 17}}, false},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        setPaneText(h.Rtb, "ab\r\ncd\nef");
+        QTextCursor cur = h.Rtb.textCursor();
+        cur.setPosition(2);
+        h.Rtb.setTextCursor(cur);
+        for (const Key &key : k.keys)
+            key.down ? text::RtbKeyDown(h.c, key.code) : text::RtbKeyUp(h.c, key.code);
+        const QTextCursor after = h.Rtb.textCursor();
+        if (k.selectsAll) {
+            EXPECT_EQ(after.selectionStart(), 0) << k.what;
+            EXPECT_EQ(after.selectionEnd(), h.Rtb.document()->characterCount() - 1) << k.what;
+            EXPECT_EQ(after.selectedText(), h.Rtb.document()->toRawText()) << k.what;
+        } else {
+            EXPECT_FALSE(after.hasSelection()) << k.what;
+            EXPECT_EQ(after.position(), 2) << k.what;
+        }
+    }
+}
+
+TEST(SelectAll, EmptyPaneSelectsNothingAtZero)
+{
+    Harness h;
+    text::RtbKeyDown(h.c, 17);
+    text::RtbKeyDown(h.c, 65);
+    EXPECT_EQ(h.Rtb.textCursor().selectionStart(), 0);
+    EXPECT_EQ(h.Rtb.textCursor().selectionEnd(), 0);
+    EXPECT_TRUE(h.st.CtrlDown);
+    text::RtbKeyUp(h.c, 65);
+    EXPECT_FALSE(h.st.CtrlDown);
+}
