@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the built program, headless:
-#   docs/main-window.png      the main window as it starts
-#   docs/playing-sample.png   the sample lesson open and playing, with its second sentence as the
+#   docs/screenshot-main.png      the main window as it starts
+#   docs/screenshot-sample.png   the sample lesson open and playing, with its second sentence as the
 #                             repeat region (set with F2 and F3 as a user would)
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
 # The program takes no arguments, so the second shot is driven through its own keys with xdotool:
@@ -71,8 +71,8 @@ find_main() { win=$(xdotool search --onlyvisible --pid "$app" --name '^Velmora' 
 wait_for 20 find_main || { echo "readme-shots: the main window did not appear"; cat "$tmp/velmora.log"; exit 1; }
 xdotool windowfocus --sync "$win"
 sleep 1   # let the first paint and the first ticks of the status line happen
-import -window "$win" docs/main-window.png
-echo "readme-shots: docs/main-window.png"
+import -window "$win" docs/screenshot-main.png
+echo "readme-shots: docs/screenshot-main.png"
 
 # ---- second shot: the sample lesson playing with a region set --------------------------------
 sample="$ROOT/samples/morning.mp3"
@@ -86,7 +86,7 @@ before=$(nwin)
 xdotool key --clearmodifiers ctrl+o
 dialog_open() { [ "$(nwin)" -gt "$before" ]; }
 if ! wait_for 5 dialog_open; then
-  echo "readme-shots: Ctrl+O opened no file dialog; docs/playing-sample.png not taken"
+  echo "readme-shots: Ctrl+O opened no file dialog; docs/screenshot-sample.png not taken"
   exit 0
 fi
 sleep 0.5
@@ -105,7 +105,7 @@ xdotool key Return
 t0=$(date +%s.%N)
 loaded() { xdotool getwindowname "$win" | grep -qF "morning.mp3"; }
 if ! wait_for 10 loaded; then
-  echo "readme-shots: the sample did not load (caption: $(xdotool getwindowname "$win")); docs/playing-sample.png not taken"
+  echo "readme-shots: the sample did not load (caption: $(xdotool getwindowname "$win")); docs/screenshot-sample.png not taken"
   exit 0
 fi
 xdotool windowfocus --sync "$win"
@@ -118,5 +118,5 @@ at() {
 at "$F2_AT"; xdotool key F2
 at "$F3_AT"; xdotool key F3
 sleep 2.5   # into the second pass of the loop, so the status line shows it playing inside the region
-import -window "$win" docs/playing-sample.png
-echo "readme-shots: docs/playing-sample.png (caption: $(xdotool getwindowname "$win"))"
+import -window "$win" docs/screenshot-sample.png
+echo "readme-shots: docs/screenshot-sample.png (caption: $(xdotool getwindowname "$win"))"
