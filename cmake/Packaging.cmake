@@ -82,4 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Every caption is Simplified Chinese: without a CJK font the menus show empty boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 
+# Maintainer script: purging also removes a Settings.set that a root session left beside the program.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${VELMORA_PKG_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
 include(CPack)

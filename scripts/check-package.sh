@@ -96,7 +96,29 @@ else
 fi
 echo "files the program left in the user's home:"
 find "$user_home" -type f -printf '  ~/%P\n'
-[ -e /usr/bin/Settings.set ] && bad "a Settings.set in /usr/bin"
+[ -e /usr/bin/Settings.set ] && bad "a user's run wrote a Settings.set into /usr/bin"
+
+echo "== run it as root too, whose runs may write beside the program"
+HOME="$tmp/roothome" XDG_RUNTIME_DIR="$tmp/run" sh -c "cd / && exec $cmd" >"$tmp/run-root.log" 2>&1 &
+app=$!
+win=
+for i in $(seq 200); do
+  win=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$win" ]; then
+  sleep 1
+  python3 scripts/xclose.py "$win"
+  for i in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill "$app" 2>/dev/null || true
+  wait "$app" || true
+else
+  bad "no window appeared for root"; kill "$app" 2>/dev/null || true
+fi
+if [ -e /usr/bin/Settings.set ]; then echo "root's settings went to /usr/bin/Settings.set"
+else echo "root's settings: $(cd "$tmp/roothome" 2>/dev/null && find . -type f -printf '~/%P ' || echo none)"; fi
 
 echo "== remove --purge"
 apt-get remove --purge -y -q -o DPkg::Lock::Timeout=600 velmora >"$tmp/apt-remove.log" 2>&1 \
@@ -107,6 +129,7 @@ while IFS= read -r p; do
   if [ -e "$p" ] && [ ! -d "$p" ]; then bad "left behind: $p"; left=1; fi
   if [ -d "$p" ] && ! dpkg -S "$p" >/dev/null 2>&1; then bad "left behind, owned by no package: $p/"; left=1; fi
 done <"$tmp/files"
+[ -e /usr/bin/Settings.set ] && { bad "left behind: /usr/bin/Settings.set"; left=1; }
 [ "$left" -eq 0 ] && echo "none of the $(wc -l <"$tmp/files") paths is left, but folders other packages own too"
 
 [ "$fail" -eq 0 ] && echo "check-package: all good" || echo "check-package: FAILED"
