@@ -3,9 +3,20 @@
 # Run as: cmake -DBUILD_DIR=<build> -DSTAGE=<scratch dir> -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${STAGE})
+# cmake --install rewrites the build tree's install_manifest.txt, which `make uninstall` reads:
+# keep the one of a real installation.
+set(manifest ${BUILD_DIR}/install_manifest.txt)
+if(EXISTS ${manifest})
+  file(COPY_FILE ${manifest} ${STAGE}.manifest)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
                 OUTPUT_QUIET RESULT_VARIABLE rc)
+if(EXISTS ${STAGE}.manifest)
+  file(RENAME ${STAGE}.manifest ${manifest})
+else()
+  file(REMOVE ${manifest})
+endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
