@@ -12,7 +12,7 @@ PKGS=(
   ffmpeg sox
   poppler-utils
   dpkg-dev desktop-file-utils appstream
-  espeak-ng librsvg2-bin xdotool pulseaudio debootstrap
+  espeak-ng librsvg2-bin xdotool pulseaudio pulseaudio-utils debootstrap
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=${1:-build}
 [ -x "$BUILD/velmora" ] || { echo "readme-shots: $BUILD/velmora not built (make build)"; exit 1; }
-for t in Xvfb xdotool import pulseaudio; do
+for t in Xvfb xdotool import pulseaudio parec python3; do
   command -v "$t" >/dev/null || { echo "readme-shots: $t missing (bash scripts/deps.sh)"; exit 1; }
 done
 mkdir -p docs
@@ -76,11 +76,6 @@ echo "readme-shots: docs/screenshot-main.png"
 
 # ---- second shot: the sample lesson playing with a region set --------------------------------
 sample="$ROOT/samples/morning.mp3"
-# The second sentence of the sample runs from about 7.1 s to 11.2 s, with 0.7 s of silence on
-# either side (scripts/make-sample.sh); F2 and F3 land in those pauses.
-F2_AT=7.0
-F3_AT=11.5
-
 nwin() { { xdotool search --onlyvisible --pid "$app" 2>/dev/null || true; } | wc -l; }
 before=$(nwin)
 xdotool key --clearmodifiers ctrl+o
@@ -102,21 +97,44 @@ if wait_for 2 completer_up; then
   wait_for 2 completer_gone || true
 fi
 xdotool key Return
-t0=$(date +%s.%N)
 loaded() { xdotool getwindowname "$win" | grep -qF "morning.mp3"; }
 if ! wait_for 10 loaded; then
   echo "readme-shots: the sample did not load (caption: $(xdotool getwindowname "$win")); docs/screenshot-sample.png not taken"
   exit 0
 fi
 xdotool windowfocus --sync "$win"
-# Sleeps until $1 seconds after the file was opened.
-at() {
-  local d
-  d=$(awk -v a="$1" -v t0="$t0" -v now="$(date +%s.%N)" 'BEGIN { d = a - (now - t0); printf "%.3f", (d > 0 ? d : 0) }')
-  sleep "$d"
-}
-at "$F2_AT"; xdotool key F2
-at "$F3_AT"; xdotool key F3
+# F2 and F3 go in the pauses around the second sentence. The pauses are heard, not timed: the
+# sound reaching the silent sound card is watched, and a key is pressed once a pause has lasted
+# 0.35 s. The sample's sentences are 0.7 s apart and have no pause within of more than 0.25 s
+# (scripts/make-sample.sh), so the first such pause ends sentence one and the second ends
+# sentence two, and each key lands inside its pause.
+python3 - <<'PY' || { echo "readme-shots: the sample's pauses were not heard; docs/screenshot-sample.png not taken"; exit 1; }
+import array, subprocess, sys
+rec = subprocess.Popen(["parec", "-d", "shots.monitor", "--format=s16le", "--rate=8000",
+                        "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)
+CHUNK = 160              # 20 ms at 8 kHz
+QUIET = 8                # peak level of a silent chunk: the pauses are digital silence
+PAUSE = 350 // 20        # chunks of silence that make a pause
+keys = ["F2", "F3"]
+speaking, silent, waited = False, 0, 0
+try:
+    while keys and waited < 60 * 50:          # give up after a minute of sound
+        data = rec.stdout.read(CHUNK * 2)
+        if len(data) < CHUNK * 2:
+            break
+        waited += 1
+        peak = max(abs(v) for v in array.array("h", data))
+        if peak >= QUIET:
+            speaking, silent = True, 0
+        elif speaking:
+            silent += 1
+            if silent >= PAUSE:
+                speaking = False
+                subprocess.run(["xdotool", "key", keys.pop(0)], check=True)
+finally:
+    rec.terminate()
+sys.exit(1 if keys else 0)
+PY
 sleep 2.5   # into the second pass of the loop, so the status line shows it playing inside the region
 import -window "$win" docs/screenshot-sample.png
 echo "readme-shots: docs/screenshot-sample.png (caption: $(xdotool getwindowname "$win"))"
