@@ -55,7 +55,7 @@ if ! in_root apt-get install -y -q "/tmp/$(basename "$deb")" >"$root/tmp/apt-ins
 fi
 echo "apt: $(grep -E '^[0-9]+ upgraded' "$root/tmp/apt-install.log")"
 in_root dpkg -L velmora >"$root/tmp/files"
-echo "CJK font brought in: $(in_root dpkg-query -W -f='${Package} ${Version}\n' fonts-wqy-microhei fonts-noto-cjk 2>/dev/null | tr '\n' ' ')"
+echo "CJK font brought in: $(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' fonts-wqy-microhei fonts-noto-cjk 2>/dev/null | awk '/^ii/ {printf "%s %s ", $2, $3}')"
 
 echo "== run the launcher's command as an ordinary user"
 cmd=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/velmora.desktop")
