@@ -29,7 +29,8 @@ set(expected
   usr/share/velmora/samples/morning.mp3
   usr/share/velmora/samples/morning.txt
   usr/share/man/man1/velmora.1.gz
-  usr/share/doc/velmora/copyright)
+  usr/share/doc/velmora/copyright
+  usr/share/doc/velmora/changelog.gz)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/velmora.png)
 endforeach()

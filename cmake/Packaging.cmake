@@ -32,7 +32,12 @@ execute_process(COMMAND gzip -9n -c ${VELMORA_PKG_DIR}/velmora.1
 install(FILES ${VELMORA_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Not CMAKE_INSTALL_DOCDIR: that would be doc/Velmora, and Debian names the folder after the package.
-install(FILES ${VELMORA_PKG_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
+set(VELMORA_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_PKG_DIR}/changelog)
+execute_process(COMMAND gzip -9n -c ${VELMORA_PKG_DIR}/changelog
+                OUTPUT_FILE ${VELMORA_CHANGELOG_GZ} COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${VELMORA_PKG_DIR}/copyright ${VELMORA_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 
 # ---- Checks, run by ctest with the other tests -----------------------------------------------
 if(BUILD_TESTING)
