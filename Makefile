@@ -40,7 +40,7 @@ bench: build
 	@bash bench/run.sh $(BUILD)
 
 screenshot: build
-	@bash scripts/screenshot.sh $(BUILD)
+	@bash scripts/readme-shots.sh $(BUILD)
 
 install: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target velmora -- --no-print-directory

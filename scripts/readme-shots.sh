@@ -3,6 +3,7 @@
 #   docs/screenshot-main.png      the main window as it starts
 #   docs/screenshot-sample.png   the sample lesson open and playing, with its second sentence as the
 #                             repeat region (set with F2 and F3 as a user would)
+#   docs/screenshot-about.png    the about box (关于 → 关于....)
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
 # The program takes no arguments, so the second shot is driven through its own keys with xdotool:
 # Ctrl+O, the path typed into the file dialog, Enter, then F2 and F3 at the sentence's edges.
@@ -138,3 +139,18 @@ PY
 sleep 2.5   # into the second pass of the loop, so the status line shows it playing inside the region
 import -window "$win" docs/screenshot-sample.png
 echo "readme-shots: docs/screenshot-sample.png (caption: $(xdotool getwindowname "$win"))"
+
+# The about box: Alt+A opens the About menu, B its first entry.
+xdotool windowfocus --sync "$win"
+abouts=$(nwin)
+xdotool key --clearmodifiers alt+a
+sleep 0.5
+xdotool key b
+about_up() { xdotool search --name '^关于\.\.\.$' >/dev/null 2>&1; }
+if wait_for 5 about_up; then
+  sleep 0.5
+  import -window "$(xdotool search --name '^关于\.\.\.$' | head -1)" docs/screenshot-about.png
+  echo "readme-shots: docs/screenshot-about.png"
+else
+  echo "readme-shots: the about box did not open; docs/screenshot-about.png not taken"
+fi
