@@ -11,6 +11,7 @@ PKGS=(
   xvfb xauth imagemagick x11-utils openbox
   ffmpeg sox
   poppler-utils
+  pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
