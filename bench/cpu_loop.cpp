@@ -8,6 +8,7 @@
 //                                      one measurement only, for running under a profiler
 #include "app/Form1State.h"
 #include "app/Menus.h"
+#include "app/StatusLabel.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayerPanel.h"
 #include "repeat/Repeat.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <clocale>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,7 @@ public:
         pane = new QPlainTextEdit(&client);
         save = new QAction(&client);
         saveAs = new QAction(&client);
+        client.winId();   // a platform window, so the dpi comes from its screen as a shown window's does
     }
     double barWidth() override { return p1->width() / k(); }
     void setMarkerLeft(double tw) override
@@ -66,10 +69,7 @@ public:
     }
     void setStatus(const QString &t) override
     {
-        if (lblSE->text() != t) {
-            lblSE->setText(t);
-            lblSE->adjustSize();
-        }
+        showStatusText(*lblSE, t);
     }
     void applyEnablingRule() override { ::applyEnablingRule(save, saveAs, false, *pane); }
 
@@ -81,6 +81,13 @@ private:
     QPlainTextEdit *pane;
     QAction *save, *saveAs;
 };
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 double selfCpuSeconds()
 {
@@ -199,6 +206,7 @@ private:
 struct Result {
     double cpu = -1;
     double sinkCpu = -1;   // the PulseAudio daemon's share while this player played
+    double tickUs = -1;    // CPU per tick inside the tick and the panel (wakeups not counted)
     QString note;
 };
 
@@ -227,12 +235,17 @@ Result measureOurs(const QString &mp3, const QString &ao, const PulseDaemon *pul
 
     int passes = 0;
     float lastP = 0;
+    double inTick = 0;   // thread CPU spent in the timer's work itself, without the wakeups
+    long ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double t0 = threadCpuSeconds();
         repeat::Tick(st, mp, view, loop);
         panel.refresh();
+        inTick += threadCpuSeconds() - t0;
+        ++ticks;
         const float p = static_cast<float>(mp.currentPosition().value_or(0));
         if (p < lastP - 1.0f)
             ++passes;
@@ -243,8 +256,10 @@ Result measureOurs(const QString &mp3, const QString &ao, const PulseDaemon *pul
 
     const double s0 = pulse ? pulse->cpu() : -1;
     const double c0 = selfCpuSeconds();
+    inTick = 0; ticks = 0;
     runFor(kWindowMs);
     r.cpu = selfCpuSeconds() - c0;
+    r.tickUs = ticks > 0 ? inTick / ticks * 1e6 : -1;
     if (pulse && s0 >= 0)
         r.sinkCpu = pulse->cpu() - s0;
     timer.stop();
@@ -315,15 +330,17 @@ Result measureTimer()
 
 void printRow(const char *output, int round, const char *name, const Result &r)
 {
-    if (r.cpu < 0) {
-        std::printf("%-6s %-5d %-40s %8s %8s %10s   %s\n", output, round, name, "n/a", "n/a", "", qPrintable(r.note));
-    } else {
-        char sink[32] = "";
-        if (r.sinkCpu >= 0)
-            std::snprintf(sink, sizeof sink, "%.3f", r.sinkCpu);
-        std::printf("%-6s %-5d %-40s %8.3f %8.2f %10s   %s\n", output, round, name, r.cpu,
-                    1000.0 * r.cpu / (kWindowMs / 1000.0), sink, qPrintable(r.note));
-    }
+    char sink[32] = "", tick[32] = "";
+    if (r.sinkCpu >= 0)
+        std::snprintf(sink, sizeof sink, "%.3f", r.sinkCpu);
+    if (r.tickUs >= 0)
+        std::snprintf(tick, sizeof tick, "%.1f", r.tickUs);
+    if (r.cpu < 0)
+        std::printf("%-6s %-5d %-36s %8s %8s %10s %8s   %s\n", output, round, name, "n/a", "n/a", "", "",
+                    qPrintable(r.note));
+    else
+        std::printf("%-6s %-5d %-36s %8.3f %8.2f %10s %8s   %s\n", output, round, name, r.cpu,
+                    1000.0 * r.cpu / (kWindowMs / 1000.0), sink, tick, qPrintable(r.note));
     std::fflush(stdout);
 }
 
@@ -367,7 +384,10 @@ int main(int argc, char **argv)
 
     std::printf("cpu_loop: CPU time over %d s windows, 60 s mp3, velmora loops %.1f-%.1f s\n", kWindowMs / 1000,
                 kRegionStart, kRegionEnd);
-    std::printf("%-6s %-5s %-40s %8s %8s %10s\n", "ao", "round", "player", "CPU s", "ms/s", "pulse CPU");
+    // ms/s: CPU milliseconds per second of playback; pulse CPU: the daemon's own seconds over the
+    // window; tick us: CPU inside the tick and the panel per tick, the wakeup itself not counted.
+    std::printf("%-6s %-5s %-36s %8s %8s %10s %8s\n", "ao", "round", "player", "CPU s", "ms/s", "pulse CPU",
+                "tick us");
 
     // Rounds alternate the players, so that a burst of load from elsewhere does not decide alone.
     constexpr int kRounds = 2;
@@ -381,9 +401,9 @@ int main(int argc, char **argv)
         Sums s;
         for (int round = 1; round <= kRounds; ++round) {
             const Result ours = measureOurs(mp3, ao, pd);
-            printRow(name, round, "velmora (MpvPlayer + tick + panel)", ours);
+            printRow(name, round, "velmora (player, tick, panel)", ours);
             const Result mpv = measureMpv(mp3, ao, pd);
-            printRow(name, round, "mpv command line (same options)", mpv);
+            printRow(name, round, "mpv command line, same options", mpv);
             s.ok = s.ok && ours.cpu >= 0 && mpv.cpu >= 0;
             s.ours += ours.cpu;
             s.mpv += mpv.cpu;
@@ -400,7 +420,7 @@ int main(int argc, char **argv)
     if (pulseUp)
         pa = measureOutput("pulse", QStringLiteral("pulse"), &pulse);
     for (int round = 1; round <= kRounds; ++round)
-        printRow("-", round, "bare Qt program, 20 ms timer only", measureTimer());
+        printRow("-", round, "bare Qt program, 20 ms timer", measureTimer());
 
     auto summary = [](const char *name, const Sums &s) {
         if (!s.ok || s.mpv <= 0) {
