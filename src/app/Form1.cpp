@@ -5,6 +5,7 @@
 #include "app/Menus.h"
 #include "app/PictureBox.h"
 #include "app/Pictures.h"
+#include "app/StatusLabel.h"
 #include "app/Twips.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
@@ -204,12 +205,6 @@ void Form1::setMarkerWidth(double tw)
     pP->resize(qRound(tw * tw2px()), pP->height());
 }
 
-void Form1::setStatus(const QString &t)
-{
-    if (lblSE->text() != t) {
-        lblSE->setText(t);
-        lblSE->adjustSize();
-    }
-}
+void Form1::setStatus(const QString &t) { showStatusText(*lblSE, t); }
 
 void Form1::applyEnablingRule() { ::applyEnablingRule(actSave_, actSaveAs_, HasTxt, *Rtb); }

@@ -1,0 +1,10 @@
+#pragma once
+// The status line is rewritten on every tick while playing; only its digits move.
+class QLabel;
+class QString;
+
+// Shows text on the label sized to fit it, as setText + adjustSize would, but skips the text
+// layout of adjustSize when the size cannot have changed: the new text differs from the shown
+// one only in digits, the label's font gives every digit the same advance and kerns none of
+// them with its neighbours, and the label still has the size this function last fitted it to.
+void showStatusText(QLabel &label, const QString &text);
