@@ -9,7 +9,7 @@ PKGS=(
   libmpv-dev mpv
   libgtest-dev libgmock-dev
   fonts-wqy-microhei fonts-liberation2
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick x11-utils openbox
   ffmpeg sox
   poppler-utils
 )

@@ -1,8 +1,11 @@
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
+#include "app/Settings.h"
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QStandardPaths>
 #include <clocale>
 
 int main(int argc, char *argv[])
@@ -11,10 +14,21 @@ int main(int argc, char *argv[])
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The window's default font: 宋体 at 9 points where it exists, else a Chinese sans of that size.
+    QFont ui;
+    ui.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                    QStringLiteral("Noto Sans CJK SC")});
+    ui.setPointSize(9);
+    QApplication::setFont(ui);
 
     MpvPlayer player;
     QtDialogs dialogs;
-    Form1 w(player, dialogs, QCoreApplication::applicationDirPath());
+    // Settings.set lies beside the program; an installed program whose folder the user cannot
+    // write keeps it in the user's configuration folder instead.
+    const QString settingsDir = settings::chooseDir(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::folderWritable);
+    Form1 w(player, dialogs, settingsDir);
     dialogs.setOwner(&w);
     w.show();
     return app.exec();

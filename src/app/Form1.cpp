@@ -31,6 +31,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     createControls();
     buildMenus(*this);
     bindCommands();
+    applyBuiltInGeometry();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -48,7 +49,7 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::tick()
 {
-    repeat::Tick(*this, mp_, *this);
+    repeat::Tick(*this, mp_, *this, loop_);
     MpPanel->refresh();
 }
 
@@ -123,6 +124,13 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
         if (e->type() == QEvent::KeyPress) {
             text::RtbKeyDown(ctx_, code);
+            // Shift+Enter would insert a line separator, which is saved as a lone LF; a line
+            // typed by the learner always ends in CR LF.
+            if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                && (ke->modifiers() & Qt::ShiftModifier)) {
+                Rtb->textCursor().insertBlock();
+                return true;
+            }
             // The pane's own Ctrl+A also selects everything; let it through.
         } else if (!ke->isAutoRepeat()) {
             text::RtbKeyUp(ctx_, code);
@@ -138,9 +146,34 @@ void Form1::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void Form1::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    adoptFrame();
+    // The window manager frames the window some time after it is mapped, and Qt raises no
+    // event for it; look for the frame a few times.
+    if (!frameAdopted_ && !framePoll_) {
+        framePoll_ = new QTimer(this);
+        framePoll_->setInterval(50);
+        connect(framePoll_, &QTimer::timeout, this, [this, tries = 0]() mutable {
+            adoptFrame();
+            if (++tries >= 100)
+                framePoll_->stop();
+        });
+        framePoll_->start();
+    }
+}
+
+void Form1::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    adoptFrame();
+}
+
 void Form1::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    adoptFrame();
     Resiz();
 }
 

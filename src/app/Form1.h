@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -21,7 +22,7 @@ class Dialogs;
 class Form1 : public QMainWindow, public Form1State, private repeat::MonitorView {
     Q_OBJECT
 public:
-    // settingsDir: the folder that holds Settings.set.
+    // settingsDir: the folder that holds Settings.set (see settings::chooseDir).
     Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -75,13 +76,23 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
     void createControls();
+    // Before start-up: a client area of 8040 x 6345 twips at 1200, 1200.
+    void applyBuiltInGeometry();
     void bindCommands();
+    // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
+    // pane can take it.
+    void applySettings();
+    // Once the window manager has framed the window, keep the outer size start-up asked for.
+    void adoptFrame();
+    void updateMinimumSize();
     QAction *action(const char *name) const;
 
     // MonitorView
@@ -92,6 +103,7 @@ private:
     void applyEnablingRule() override;
 
     Player &mp_;
+    repeat::EngineLoop loop_;   // the region last handed to the engine
     Dialogs &dlg_;
     QString settingsDir_;
     AppCtx ctx_;
@@ -99,6 +111,12 @@ private:
     QAction *actSaveAs_ = nullptr;
     double markerLeftTw_ = 540;
     double markerWidthTw_ = 0;
+    QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
+    bool frameAdopted_ = false;
+    QSize builtInClient_;       // the built-in client size, menu bar included
+    QSize wantOuter_;           // outer size start-up applied from the settings file, if any
+    std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
+    QTimer *framePoll_ = nullptr;
 };
 
 // The Exit command: true when the program is to end at once.

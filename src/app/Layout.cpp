@@ -1,5 +1,6 @@
 // Controls of the main window, their built-in places, and Resiz.
 #include "app/Form1.h"
+#include "app/Layout.h"
 #include "app/PictureBox.h"
 #include "app/Pictures.h"
 #include "app/Twips.h"
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cmath>
 
 double Form1::tw2px() const { return logicalDpiX() / 96.0 / twips::PerPixelAt96; }
 
@@ -75,8 +78,11 @@ void Form1::createControls()
 
     Label1 = makeLabel(client, "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
                        pointFont(QStringLiteral("宋体"), 10.5));
+    // A label of fixed width, unlike the two lines at the bottom; tall enough that the
+    // fallback CJK fonts, taller than the classic 14-pixel one, are not cut off at the bottom.
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTw(Label1, 4515, 15, 3735, 195);
-    Label1->adjustSize();
+    Label1->resize(Label1->width(), std::max(Label1->height(), Label1->sizeHint().height()));
 
     Image1 = new PictureBox(client);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -107,14 +113,30 @@ void Form1::createControls()
     placeTw(rtb2, 120, 840, 8535, 4635);
     rtb2->hide();
 
-    // Tab order: the player, the drop-down list, the text pane.
+    // Tab order: the player, the drop-down list, the text pane. The player's panel counts as
+    // one stop made of its own controls.
+    rtb2->setFocusPolicy(Qt::NoFocus);
+    if (!MpPanel->focusProxy()) {
+        for (QWidget *w = MpPanel->nextInFocusChain(); w && w != MpPanel; w = w->nextInFocusChain()) {
+            if (MpPanel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                MpPanel->setFocusProxy(w);
+                break;
+            }
+        }
+    }
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
+}
 
-    // Built-in geometry: client area 8040 x 6345 twips at 1200, 1200.
+void Form1::applyBuiltInGeometry()
+{
+    // Built-in geometry: a client area of 8040 x 6345 twips, below the menu bar, whose corner
+    // lies at 1200, 1200.
     const double k = tw2px();
-    resize(qRound(8040 * k), qRound(6345 * k) + menuBar()->sizeHint().height());
-    move(qRound(1200 * k), qRound(1200 * k));
+    const int menuH = menuBar()->sizeHint().height();
+    setGeometry(qRound(1200 * k), qRound(1200 * k) - menuH, qRound(8040 * k), qRound(6345 * k) + menuH);
+    builtInClient_ = size();
+    updateMinimumSize();
 }
 
 // Outer measures include the frame and the menu bar.
@@ -126,41 +148,87 @@ double Form1::topTw() const { return frameGeometry().y() / tw2px(); }
 void Form1::setOuterWidthTw(double tw)
 {
     const int frame = frameGeometry().width() - width();
-    resize(qRound(tw * tw2px()) - frame, height());
+    resize(std::max(0, int(std::lround(tw * tw2px())) - frame), height());
 }
 
 void Form1::setOuterHeightTw(double tw)
 {
     const int frame = frameGeometry().height() - height();
-    resize(width(), qRound(tw * tw2px()) - frame);
+    resize(width(), std::max(0, int(std::lround(tw * tw2px())) - frame));
 }
 
-void Form1::setLeftTw(double tw) { move(qRound(tw * tw2px()), y()); }
-void Form1::setTopTw(double tw) { move(x(), qRound(tw * tw2px())); }
+// For a top-level window, move() places the frame.
+void Form1::setLeftTw(double tw) { move(int(std::lround(tw * tw2px())), y()); }
+void Form1::setTopTw(double tw) { move(x(), int(std::lround(tw * tw2px()))); }
+
+// Smallest outer size in pixels: rounded up, so that it never reads back below the minimum.
+static int minPx(double tw, double k) { return int(std::ceil(tw * k - 1e-9)); }
+
+void Form1::updateMinimumSize()
+{
+    // A size hint as well, so that the window manager stops a drag at the minimum instead of
+    // the window springing back afterwards.
+    const double k = tw2px();
+    setMinimumSize(std::max(0, minPx(layout::MinOuterWidth, k) - frameExtra_.width()),
+                   std::max(0, minPx(layout::MinOuterHeight, k) - frameExtra_.height()));
+}
+
+void Form1::adoptFrame()
+{
+    if (!isVisible())
+        return;
+    const QSize extra = frameGeometry().size() - size();
+    if (extra == frameExtra_)
+        return;
+    frameExtra_ = extra;
+    updateMinimumSize();
+    if (frameAdopted_)
+        return;
+    frameAdopted_ = true;
+    if (framePoll_)
+        framePoll_->stop();
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // Start-up placed and sized the window before it had a frame (on X11 the frame is known
+    // only once the window is mapped). Redo it with the frame, so that the outer measures are
+    // the ones the settings file holds and do not creep from one run to the next.
+    const double k = tw2px();
+    const QSize minClient(minPx(layout::MinOuterWidth, k) - extra.width(),
+                          minPx(layout::MinOuterHeight, k) - extra.height());
+    resize(wantOuter_.isValid() ? (wantOuter_ - extra).expandedTo(minClient)
+                                : builtInClient_.expandedTo(minClient));
+    if (wantPos_)
+        move(*wantPos_);
+}
 
 void Form1::Resiz()
 {
     if (!Rtb || !client)
         return;
-    const bool fixedSize = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (!fixedSize && outerHeightTw() < 7155)
-        setOuterHeightTw(7155);
-    if (!fixedSize && outerWidthTw() < 8160)
-        setOuterWidthTw(8160);
+    const double k = tw2px();
+    // Steps 1 and 2 never resize a minimized or maximized window.
+    auto fixedSize = [this] {
+        return bool(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    };
+    if (!fixedSize() && frameGeometry().height() < minPx(layout::MinOuterHeight, k))
+        resize(width(), minPx(layout::MinOuterHeight, k) - (frameGeometry().height() - height()));
+    if (!fixedSize() && frameGeometry().width() < minPx(layout::MinOuterWidth, k))
+        resize(minPx(layout::MinOuterWidth, k) - (frameGeometry().width() - width()), height());
     if (windowState() & Qt::WindowMinimized)
         return;
-    const double k = tw2px();
-    const double W = outerWidthTw(), H = outerHeightTw();
-    auto setW = [k](QWidget *w, double tw) { if (tw >= 0) w->resize(qRound(tw * k), w->height()); };
-    auto setH = [k](QWidget *w, double tw) { if (tw >= 0) w->resize(w->width(), qRound(tw * k)); };
-    auto setTop = [k](QWidget *w, double tw) { w->move(w->x(), qRound(tw * k)); };
-    setW(Rtb, W - 320);
-    setH(Rtb, H - 3100);
-    setTop(lblSE, H - 2330);
-    setTop(Label2, H - 2050);
-    setTop(p1, H - 1800);
-    setTop(pP, p1->y() / k + 45);
-    setTop(MpPanel, H - 1440);
-    setW(MpPanel, W);
-    setW(p1, W - 1080);
+    const layout::ResizValues v = layout::resizValues(outerWidthTw(), outerHeightTw());
+    // A measure no control can take (negative) is skipped; the control keeps what it had.
+    auto px = [k](double tw) { return int(std::lround(tw * k)); };
+    auto setW = [px](QWidget *w, double tw) { if (tw >= 0) w->resize(px(tw), w->height()); };
+    auto setH = [px](QWidget *w, double tw) { if (tw >= 0) w->resize(w->width(), px(tw)); };
+    auto setTop = [px](QWidget *w, double tw) { w->move(w->x(), px(tw)); };
+    setW(Rtb, v.rtbWidth);
+    setH(Rtb, v.rtbHeight);
+    setTop(lblSE, v.lblSETop);
+    setTop(Label2, v.label2Top);
+    setTop(p1, v.p1Top);
+    setTop(pP, v.pPTop);
+    setTop(MpPanel, v.mpTop);
+    setW(MpPanel, v.mpWidth);
+    setW(p1, v.p1Width);
 }

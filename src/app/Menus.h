@@ -2,6 +2,7 @@
 // The menu tree, entry by entry, and the rule that enables the two save entries.
 #include <QIcon>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QString>
 #include <vector>
 
@@ -23,6 +24,8 @@ const std::vector<MenuEntry> &menuTree();
 // The 24 x 24 picture beside an entry: the desktop theme's icon where it has a fitting one,
 // else our own drawing.
 QIcon menuPicture(int n);
+// Our own drawing of picture n, 24 x 24 on a transparent ground; null outside 1..20.
+QPixmap drawnMenuPicture(int n);
 
 // Builds the menu bar of the window; every action gets its entry's name as objectName.
 void buildMenus(QMainWindow &w);

@@ -1,15 +1,140 @@
 #include "media/Media.h"
 
+#include "app/CommonDialog.h"
+#include "app/Dialogs.h"
+#include "player/Player.h"
+#include "text/TextFiles.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <algorithm>
+
 bool FileList::setPath(const QString &folder)
 {
+    const QFileInfo fi(folder);
+    if (folder.isEmpty() || !fi.isDir())
+        return false;
+    QDir dir(folder);
+    if (!dir.isReadable())
+        return false;
+
+    QStringList patterns;
+    for (const QString &p : defaultPattern().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        patterns << p.trimmed();
+    dir.setNameFilters(patterns);
+    // Ordinary files only; without QDir::Hidden dot-files stay out, without CaseSensitive
+    // the patterns match whatever the letter case.
+    dir.setFilter(QDir::Files);
+    dir.setSorting(QDir::Unsorted);
+    QStringList names = dir.entryList();
+
+    // The order a person expects: "unit2" before "unit10".
+    // The C locale's collator compares code points and ignores numeric mode.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator coll(locale);
+    coll.setNumericMode(true);
+    coll.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&coll](const QString &a, const QString &b) {
+        const int r = coll.compare(a, b);
+        return r != 0 ? r < 0 : a < b;   // names equal to the collator still get a fixed order
+    });
+
     folder_ = folder;
+    entries_ = names;
     return true;
 }
 
 namespace media {
-void LoadAudio(AppCtx &, const QString &) {}
-void OpenAudio(AppCtx &) {}
-QString BrowseFolder(Dialogs &, const QString &) { return {}; }
-void OpenDir(AppCtx &) {}
-void Pick(AppCtx &) {}
+
+namespace {
+
+const QString kMediaFilter = QStringLiteral(
+    "支持的媒体文件(*.wma;*.mp3;*.wav;*.au;*.rm;*.ram)|*.wma;*.mp3;*.wav;*.au;*.rm;*.ram");
+
+// The unsaved-changes test of the open and pick commands. A source that cannot be read
+// counts as open media: better one question too many than typed text lost.
+bool mustAsk(AppCtx &c)
+{
+    const auto url = c.Mp.URL();
+    if (url && url->isEmpty())
+        return false;
+    return text::hasUnsavedChanges(c);
+}
+
+void emptyBoxes(AppCtx &c)
+{
+    text::setPaneText(c.Rtb, QString());
+    text::setPaneText(c.rtb2, QString());
+}
+
+}  // namespace
+
+void LoadAudio(AppCtx &c, const QString &filen)
+{
+    const QString companion = text::Ls(filen) + QStringLiteral(".txt");
+
+    if (!filen.isEmpty())
+        c.Mp.setURL(QStringLiteral("file://") + filen);
+
+    c.st.StartPos = 0;
+    c.st.EndPos = 0;
+
+    c.Rtb.setFocus();
+
+    // An ordinary file only; a folder of that name does not count.
+    bool bound = false;
+    if (QFileInfo(companion).isFile()) {
+        bound = text::loadf(c.Rtb, companion) && text::loadf(c.rtb2, companion);
+    }
+    if (bound) {
+        c.st.HasTxt = true;
+        c.st.TxtPath = companion;
+    } else {
+        // Missing, or there but unreadable: the pane starts empty and unbound either way,
+        // so that nothing of the previous text stays behind under the new media.
+        c.st.HasTxt = false;
+        emptyBoxes(c);
+    }
+
+    c.window.setWindowTitle(QStringLiteral("Velmora - ") + filen);
+}
+
+void OpenAudio(AppCtx &c)
+{
+    if (mustAsk(c) && text::AskSave(c, QStringLiteral("*.txt")) == text::AskResult::Cancel)
+        return;
+    c.Cd.Filter = kMediaFilter;
+    c.Cd.ShowOpen();
+    // Chosen or not: a cancel leaves the name the dialog held before.
+    LoadAudio(c, c.Cd.FileName);
+}
+
+QString BrowseFolder(Dialogs &dlg, const QString &title) { return dlg.browseFolder(title); }
+
+void OpenDir(AppCtx &c)
+{
+    const QString path = BrowseFolder(c.dlg, QStringLiteral("请选择音频文件所在目录:"));
+    if (path.isEmpty())
+        return;
+    c.File1.setPath(path);   // on failure File1 keeps its previous folder and list
+    c.Combo1.clear();
+    c.Combo1.addItems(c.File1.entries());
+    c.Combo1.setCurrentIndex(-1);
+}
+
+void Pick(AppCtx &c)
+{
+    if (mustAsk(c) && text::AskSave(c, QStringLiteral("Txt文本|*.txt")) == text::AskResult::Cancel)
+        return;
+    // Joined as is: a root folder already ends in a separator and gives two in a row.
+    LoadAudio(c, c.File1.path() + QLatin1Char('/') + c.Combo1.currentText());
+}
+
 }  // namespace media

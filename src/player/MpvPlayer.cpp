@@ -1,19 +1,609 @@
 #include "player/MpvPlayer.h"
 
-MpvPlayer::MpvPlayer(const QString &, QObject *parent) : QObject(parent) {}
-MpvPlayer::~MpvPlayer() = default;
-bool MpvPlayer::setURL(const QString &url) { url_ = url; return true; }
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mpv/client.h>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kLoadReply = 1;
+constexpr uint64_t kSeekReplyBase = 1000;
+
+// A position read from the engine is reused for this long: the tick and the panel read it
+// several times within one timer event, and each read is a round trip to the engine's thread.
+constexpr qint64 kPositionReuseUs = 4000;
+
+// A .ram is a short list of addresses; anything longer is not one.
+constexpr qint64 kRamMaxBytes = 64 * 1024;
+constexpr int kRamMaxDepth = 3;
+
+qint64 nowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void wakeup(void *ctx);
+
+bool hasScheme(const QString &s)
+{
+    // "scheme://..." with a plain scheme name; a local path never starts so.
+    const qsizetype i = s.indexOf(QStringLiteral("://"));
+    if (i <= 0)
+        return false;
+    for (qsizetype k = 0; k < i; ++k) {
+        const QChar ch = s.at(k);
+        if (!(ch.isLetterOrNumber() || ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+bool isRamName(const QString &path) { return path.endsWith(QStringLiteral(".ram"), Qt::CaseInsensitive); }
+
+QString fmtNumber(double v) { return QString::number(v, 'f', 6); }
+
+}  // namespace
+
+MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(parent)
+{
+    h = mpv_create();
+    if (!h)
+        return;
+    // Audio only, no terminal, no user configuration, scripts, network helpers or key bindings.
+    const char *const options[][2] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"},
+        {"input-builtin-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"input-media-keys", "no"},
+        {"terminal", "no"},
+        {"resume-playback", "no"},
+        {"save-position-on-quit", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        {"autoload-files", "no"},
+        {"stop-screensaver", "no"},
+        {"vid", "no"},
+        {"vo", "null"},
+        {"audio-display", "no"},
+        {"keep-open", "yes"},
+        {"idle", "yes"},
+        {"hr-seek", "yes"},
+        {"volume", "50"},
+        {"audio-client-name", "Velmora"},
+    };
+    for (const auto &o : options)
+        mpv_set_option_string(h, o[0], o[1]);   // an option this libmpv lacks is no loss
+    if (!audioOutput.isEmpty())
+        mpv_set_option_string(h, "ao", audioOutput.toUtf8().constData());
+
+    if (mpv_initialize(h) < 0) {
+        mpv_terminate_destroy(h);
+        h = nullptr;
+        return;
+    }
+    mpv_observe_property(h, 0, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, 0, "mute", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(h, wakeup, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (!h)
+        return;
+    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    mpv_terminate_destroy(h);
+    h = nullptr;
+}
+
+namespace {
+void wakeup(void *ctx)
+{
+    // Called on one of mpv's threads; only hop to ours. One pending hop is enough: it drains all.
+    auto *self = static_cast<MpvPlayer *>(ctx);
+    self->postDrain();
+}
+}  // namespace
+
+void MpvPlayer::postDrain()
+{
+    if (!wakePosted_.exchange(true))
+        QMetaObject::invokeMethod(this, "drainEvents", Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents()
+{
+    wakePosted_.store(false);
+    if (!h)
+        return;
+    for (;;) {
+        mpv_event *ev = mpv_wait_event(h, 0);
+        if (!ev || ev->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*ev);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &ev)
+{
+    switch (ev.event_id) {
+    case MPV_EVENT_START_FILE:
+        loading_ = true;
+        loaded_ = false;
+        failed_ = false;
+        eof_ = false;
+        duration_ = -1;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (loadsInFlight_ > 0)
+            break;   // an older source; the newer one follows
+        loading_ = false;
+        loaded_ = true;
+        posValid_ = false;
+        if (seekBeforeOpen_) {
+            seekBeforeOpen_ = false;
+            issueSeek(seekTarget_);
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        loaded_ = false;
+        const auto *ef = static_cast<const mpv_event_end_file *>(ev.data);
+        if (!ef || loadsInFlight_ > 0)
+            break;
+        if (ef->reason == MPV_END_FILE_REASON_ERROR || ef->reason == MPV_END_FILE_REASON_EOF) {
+            // Could not be opened or played (a playlist that leads nowhere ends as EOF).
+            loading_ = false;
+            failed_ = ef->reason == MPV_END_FILE_REASON_ERROR;
+            seekPending_ = false;
+            seekBeforeOpen_ = false;
+        }
+        // REDIRECT: a playlist hands over to its entry, which starts next.
+        // STOP: replaced by the next source, already counted as loading.
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (ev.reply_userdata == kLoadReply) {
+            if (loadsInFlight_ > 0)
+                --loadsInFlight_;
+            if (ev.error < 0 && loadsInFlight_ == 0) {
+                loading_ = false;
+                loaded_ = false;
+                failed_ = true;
+            }
+        } else if (ev.reply_userdata == seekId_ && seekPending_) {
+            if (ev.error < 0)
+                seekPending_ = false;   // refused: the position stays where the engine is
+            else
+                seekQueued_ = true;
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The latest seek has landed; from now on the engine's position is the truth.
+        if (seekPending_ && seekQueued_) {
+            seekPending_ = false;
+            posValid_ = false;
+            floorActive_ = true;
+            floor_ = seekTarget_;
+            lastReported_ = seekTarget_;
+        }
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *p = static_cast<const mpv_event_property *>(ev.data);
+        if (!p || !p->name)
+            break;
+        const QByteArray name(p->name);
+        const bool hasFlag = p->format == MPV_FORMAT_FLAG && p->data;
+        const bool hasDouble = p->format == MPV_FORMAT_DOUBLE && p->data;
+        const bool flag = hasFlag && *static_cast<int *>(p->data) != 0;
+        if (name == "pause") {
+            if (hasFlag)
+                paused_ = flag;
+        } else if (name == "eof-reached") {
+            const bool was = eof_;
+            eof_ = flag;
+            // The engine loops while plays remain, so an end seen here is the last one:
+            // hold the media at its start, stopped, as the classic control does.
+            if (eof_ && !was && loaded_ && !loading_ && !stopped_) {
+                if (loopEndTakenForFileEnd()) {
+                    // The engine met the loop's end just as the loop went away and took it
+                    // for the end of the file; play on from there.
+                    issueSeek(abB_);
+                    if (!userPaused_)
+                        setProp("pause", "no");
+                } else {
+                    stopped_ = true;
+                    paused_ = true;
+                    setProp("pause", "yes");
+                    issueSeek(0);
+                }
+            }
+        } else if (name == "paused-for-cache") {
+            buffering_ = flag;
+        } else if (name == "duration") {
+            duration_ = hasDouble ? *static_cast<double *>(p->data) : -1;
+        } else if (name == "volume") {
+            if (hasDouble)
+                volume_ = *static_cast<double *>(p->data);
+        } else if (name == "mute") {
+            if (hasFlag)
+                mute_ = flag;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool MpvPlayer::loopEndTakenForFileEnd() const
+{
+    const bool loopRecent = abActive_ || nowUs() - abClearedAt_ < 1500000;
+    return loopRecent && duration_ > 0 && abB_ < duration_ - 0.1;
+}
+
+bool MpvPlayer::command(std::initializer_list<const char *> args, uint64_t replyId)
+{
+    if (!h)
+        return false;
+    std::vector<const char *> argv(args);
+    argv.push_back(nullptr);
+    return mpv_command_async(h, replyId, argv.data()) >= 0;
+}
+
+bool MpvPlayer::setProp(const char *name, const char *value)
+{
+    if (!h)
+        return false;
+    const QByteArray v(value);
+    char *data = const_cast<char *>(v.constData());
+    return mpv_set_property_async(h, 0, name, MPV_FORMAT_STRING, &data) >= 0;
+}
+
+QString MpvPlayer::readRam(const QString &path, int depth)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || depth > kRamMaxDepth)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.read(kRamMaxBytes);
+    const QString text = QString::fromUtf8(bytes);
+    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+    for (const QString &raw : text.split(lineEnd, Qt::SkipEmptyParts)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line == QStringLiteral("--stop--"))
+            break;
+        QString target;
+        if (line.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+            target = QUrl(line, QUrl::TolerantMode).toLocalFile();
+            if (target.isEmpty())
+                return {};
+        } else if (hasScheme(line)) {
+            return line;   // a stream
+        } else {
+            target = QDir(fi.absolutePath()).absoluteFilePath(line);
+        }
+        if (QFileInfo(target).isDir())
+            return {};
+        if (isRamName(target))
+            return readRam(target, depth + 1);
+        return target;
+    }
+    return {};
+}
+
+QString MpvPlayer::resolveSource(const QString &url)
+{
+    if (url.isEmpty())
+        return {};
+    QString path;
+    if (url.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
+        path = url.mid(7);   // the path as it was put; mpv would percent-decode a file URL
+    else if (hasScheme(url))
+        return url;
+    else
+        path = url;
+    if (path.isEmpty())
+        return {};
+    // Absolute, so that no name is read as a protocol or as standard input.
+    const QFileInfo fi(path);
+    const QString abs = fi.isAbsolute() ? path : fi.absoluteFilePath();
+    if (QFileInfo(abs).isDir())
+        return {};
+    if (isRamName(abs))
+        return readRam(abs);
+    return abs;
+}
+
+bool MpvPlayer::setURL(const QString &url)
+{
+    url_ = url;
+    if (!h)
+        return false;
+    stopped_ = false;
+    paused_ = false;
+    userPaused_ = false;
+    eof_ = false;
+    buffering_ = false;
+    duration_ = -1;
+    seekPending_ = false;
+    seekBeforeOpen_ = false;
+    posValid_ = false;
+    floorActive_ = false;
+    lastReported_ = 0;
+
+    const QString src = resolveSource(url);
+    if (src.isEmpty()) {
+        // Nothing playable: whatever played before stops, and no media is open.
+        command({"stop"});
+        loading_ = false;
+        loaded_ = false;
+        failed_ = !url.isEmpty();
+        return true;
+    }
+    // A new source plays at once, whatever state the previous one was left in.
+    setProp("pause", "no");
+    const QByteArray s = src.toUtf8();
+    if (!command({"loadfile", s.constData(), "replace"}, kLoadReply)) {
+        loading_ = false;
+        loaded_ = false;
+        failed_ = true;
+        return false;
+    }
+    ++loadsInFlight_;
+    loading_ = true;
+    loaded_ = false;
+    failed_ = false;
+    return true;
+}
+
 std::optional<QString> MpvPlayer::URL() const { return url_; }
-bool MpvPlayer::play() { return false; }
-bool MpvPlayer::pause() { return false; }
-bool MpvPlayer::stop() { return false; }
-std::optional<double> MpvPlayer::currentPosition() { return std::nullopt; }
-bool MpvPlayer::setCurrentPosition(double) { return false; }
-std::optional<double> MpvPlayer::duration() { return std::nullopt; }
-std::optional<int> MpvPlayer::playState() { return 0; }
-bool MpvPlayer::setPlayCount(int) { return false; }
-bool MpvPlayer::setLoop(std::optional<double>, std::optional<double>) { return false; }
-bool MpvPlayer::setVolume(int) { return false; }
-std::optional<int> MpvPlayer::volume() { return std::nullopt; }
-bool MpvPlayer::setMute(bool) { return false; }
-std::optional<bool> MpvPlayer::mute() { return std::nullopt; }
+
+bool MpvPlayer::play()
+{
+    if (!h || url_.isEmpty())
+        return false;
+    if (!loaded_ && !loading_) {
+        // The source could not be opened before, or is gone: try it again.
+        return setURL(url_);
+    }
+    if (stopped_ && eof_)
+        issueSeek(0);
+    if (stopped_)
+        applyPlayCount();   // a fresh run gets all its plays again
+    stopped_ = false;
+    paused_ = false;
+    userPaused_ = false;
+    return setProp("pause", "no");
+}
+
+bool MpvPlayer::pause()
+{
+    if (!h || (!loaded_ && !loading_))
+        return false;
+    if (stopped_)
+        return true;   // stopped media stays stopped
+    paused_ = true;
+    userPaused_ = true;
+    return setProp("pause", "yes");
+}
+
+bool MpvPlayer::stop()
+{
+    if (!h || (!loaded_ && !loading_))
+        return false;
+    // mpv's own stop would unload the media; hold it at the start instead.
+    stopped_ = true;
+    paused_ = true;
+    userPaused_ = true;
+    setProp("pause", "yes");
+    issueSeek(0);
+    return true;
+}
+
+void MpvPlayer::issueSeek(double t)
+{
+    if (duration_ > 0 && t > duration_)
+        t = duration_;
+    floorActive_ = false;
+    seekTarget_ = t;
+    seekPending_ = true;
+    seekQueued_ = false;
+    if (loading_ && !loaded_) {
+        seekBeforeOpen_ = true;   // mpv refuses seeks until the media is open
+        return;
+    }
+    ++seekId_;
+    if (seekId_ < kSeekReplyBase)
+        seekId_ = kSeekReplyBase;
+    const QByteArray target = fmtNumber(t).toLatin1();
+    if (!command({"seek", target.constData(), "absolute+exact"}, seekId_))
+        seekPending_ = false;
+}
+
+std::optional<double> MpvPlayer::currentPosition()
+{
+    if (!h)
+        return std::nullopt;
+    if (seekPending_)
+        return seekTarget_;
+    if (!loaded_)
+        return std::nullopt;
+    const qint64 now = nowUs();
+    if (!posValid_ || now - posReadAt_ >= kPositionReuseUs) {
+        double t = 0;
+        if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)) {
+            posCache_ = t;
+            posValid_ = true;
+            posReadAt_ = now;
+        } else if (!posValid_) {
+            return std::nullopt;
+        }
+    }
+    const double p = heardPosition(posCache_);
+    lastReported_ = p;
+    return p;
+}
+
+// mpv's time-pos is the decoded position less the audio still buffered for the output.
+// Around jumps that sum goes wrong: after a seek made while paused it stays short of the
+// target by the output's buffer until playback resumes, and after a jump the engine makes
+// itself (ab-loop, the next play of the file) the old pass's buffered tail still plays on
+// gaplessly while time-pos already counts from the new start, reading below it (negative
+// at the start of the file). Report what is heard instead.
+double MpvPlayer::heardPosition(double raw)
+{
+    constexpr double eps = 1e-6;
+    double p = raw;
+    if (floorActive_) {
+        if (raw >= floor_ - eps)
+            floorActive_ = false;
+        else
+            p = floor_;
+    } else if (abActive_ && raw < abA_ - eps && lastReported_ >= abA_ - eps && lastReported_ <= abB_ + 0.05) {
+        // Still hearing the end of the previous pass through the loop.
+        p = std::clamp(raw + (abB_ - abA_), abA_, abB_ - eps);
+    } else if (raw < 0 && duration_ > 0) {
+        // The end of the previous play of the file.
+        p = std::max(0.0, std::min(raw + duration_, duration_ - eps));
+    }
+    if (p < 0)
+        p = 0;
+    if (duration_ > 0 && p > duration_)
+        p = duration_;
+    return p;
+}
+
+bool MpvPlayer::setCurrentPosition(double seconds)
+{
+    if (!h || !std::isfinite(seconds) || (!loaded_ && !loading_))
+        return false;
+    if (seconds < 0)
+        seconds = 0;
+    issueSeek(seconds);
+    return true;
+}
+
+std::optional<double> MpvPlayer::duration()
+{
+    if (!h || !loaded_ || duration_ < 0)
+        return std::nullopt;
+    return duration_;
+}
+
+std::optional<int> MpvPlayer::playState()
+{
+    if (!h)
+        return std::nullopt;
+    if (url_.isEmpty())
+        return PlayStateValue::Undefined;
+    if (loading_)
+        return PlayStateValue::Transitioning;
+    if (!loaded_)
+        return PlayStateValue::Undefined;
+    if (stopped_)
+        return PlayStateValue::Stopped;
+    if (buffering_)
+        return PlayStateValue::Buffering;
+    if (paused_)
+        return PlayStateValue::Paused;
+    return PlayStateValue::Playing;
+}
+
+void MpvPlayer::applyPlayCount()
+{
+    // loop-file counts the repeats after the first play. Setting it also refills the engine's
+    // count of remaining repeats, so go through "no" to be sure it is taken afresh.
+    setProp("loop-file", "no");
+    if (playCount_ > 1) {
+        const QByteArray n = QByteArray::number(playCount_ - 1);
+        setProp("loop-file", n.constData());
+    }
+}
+
+bool MpvPlayer::setPlayCount(int count)
+{
+    if (!h || count < 1)
+        return false;
+    playCount_ = count;
+    applyPlayCount();
+    return true;
+}
+
+bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
+{
+    if (!h)
+        return false;
+    if (!a || !b) {
+        if (abActive_)
+            abClearedAt_ = nowUs();
+        abActive_ = false;
+        const bool ok = setProp("ab-loop-a", "no");
+        return setProp("ab-loop-b", "no") && ok;
+    }
+    if (!std::isfinite(*a) || !std::isfinite(*b) || *a < 0 || *b <= *a)
+        return false;
+    abActive_ = true;
+    abA_ = *a;
+    abB_ = *b;
+    const QByteArray sa = fmtNumber(*a).toLatin1(), sb = fmtNumber(*b).toLatin1();
+    const bool ok = setProp("ab-loop-a", sa.constData());
+    return setProp("ab-loop-b", sb.constData()) && ok;
+}
+
+bool MpvPlayer::setVolume(int percent)
+{
+    if (!h)
+        return false;
+    percent = std::clamp(percent, 0, 100);
+    volume_ = percent;
+    const QByteArray v = QByteArray::number(percent);
+    return setProp("volume", v.constData());
+}
+
+std::optional<int> MpvPlayer::volume()
+{
+    if (!h)
+        return std::nullopt;
+    return static_cast<int>(std::lround(volume_));
+}
+
+bool MpvPlayer::setMute(bool on)
+{
+    if (!h)
+        return false;
+    mute_ = on;
+    return setProp("mute", on ? "yes" : "no");
+}
+
+std::optional<bool> MpvPlayer::mute()
+{
+    if (!h)
+        return std::nullopt;
+    return mute_;
+}

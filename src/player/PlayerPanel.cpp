@@ -1,6 +1,173 @@
 #include "player/PlayerPanel.h"
 #include "player/Player.h"
 
-PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(player) {}
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <cmath>
+#include <limits>
 
-void PlayerPanel::refresh() {}
+namespace {
+
+int toMs(double s)
+{
+    if (!std::isfinite(s) || s <= 0)
+        return 0;
+    const double ms = s * 1000.0;
+    return ms >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(ms);
+}
+
+QString clockText(int sec)
+{
+    const int m = sec / 60, s = sec % 60;
+    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+}  // namespace
+
+PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(player)
+{
+    playPause = makeButton(this, "playPause", QStyle::SP_MediaPlay, QStringLiteral("播放"));
+    stopButton = makeButton(this, "stop", QStyle::SP_MediaStop, QStringLiteral("停止"));
+
+    position = new QSlider(Qt::Horizontal, this);
+    position->setObjectName(QStringLiteral("position"));
+    position->setRange(0, 0);
+    position->setFocusPolicy(Qt::TabFocus);
+
+    timeText = new QLabel(this);
+    timeText->setObjectName(QStringLiteral("time"));
+    timeText->setText(QStringLiteral("00:00 / 00:00"));
+
+    muteButton = makeButton(this, "mute", QStyle::SP_MediaVolume, QStringLiteral("静音"));
+    muteButton->setCheckable(true);
+
+    volumeSlider = new QSlider(Qt::Horizontal, this);
+    volumeSlider->setObjectName(QStringLiteral("volume"));
+    volumeSlider->setRange(0, 100);
+    volumeSlider->setFixedWidth(80);
+    volumeSlider->setFocusPolicy(Qt::TabFocus);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    row->addWidget(playPause);
+    row->addWidget(stopButton);
+    row->addWidget(position, 1);
+    row->addWidget(timeText);
+    row->addWidget(muteButton);
+    row->addWidget(volumeSlider);
+
+    connect(playPause, &QToolButton::clicked, this, &PlayerPanel::togglePlay);
+    connect(stopButton, &QToolButton::clicked, this, [this] { mp.stop(); refresh(); });
+    // A drag seeks where it is let go; clicks on the groove and keys seek at once.
+    connect(position, &QSlider::sliderReleased, this, &PlayerPanel::seekToSlider);
+    connect(position, &QSlider::valueChanged, this, [this] {
+        if (!updating && !position->isSliderDown())
+            seekToSlider();
+    });
+    connect(volumeSlider, &QSlider::valueChanged, this, [this](int v) {
+        if (!updating) {
+            mp.setVolume(v);
+            shownVolume = v;
+        }
+    });
+    connect(muteButton, &QToolButton::toggled, this, [this](bool on) {
+        if (!updating) {
+            mp.setMute(on);
+            showMute(on);
+        }
+    });
+    refresh();
+}
+
+void PlayerPanel::togglePlay()
+{
+    const int st = mp.playState().value_or(0);
+    if (st == 3 || st == 6 || st == 9)
+        mp.pause();
+    else
+        mp.play();
+    refresh();
+}
+
+void PlayerPanel::seekToSlider()
+{
+    const int v = position->value();
+    if (mp.setCurrentPosition(v / 1000.0))
+        shownPosMs = v;
+}
+
+void PlayerPanel::showState(int state)
+{
+    const bool running = state == 3 || state == 6 || state == 9;
+    playPause->setIcon(style()->standardIcon(running ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playPause->setToolTip(running ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    playPause->setEnabled(state != 0);
+    stopButton->setEnabled(state == 2 || state == 3 || state == 6);
+    position->setEnabled(state != 0);
+}
+
+void PlayerPanel::showMute(bool on)
+{
+    shownMute = on ? 1 : 0;
+    muteButton->setIcon(style()->standardIcon(on ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+}
+
+void PlayerPanel::refresh()
+{
+    updating = true;
+
+    const int state = mp.playState().value_or(0);
+    if (state != shownState) {
+        shownState = state;
+        showState(state);
+    }
+
+    const double dur = mp.duration().value_or(0.0);
+    const double pos = state == 0 ? 0.0 : mp.currentPosition().value_or(0.0);
+    const int durMs = toMs(dur);
+    if (durMs != shownDurMs) {
+        shownDurMs = durMs;
+        position->setMaximum(durMs);
+        position->setPageStep(durMs / 10 > 1000 ? durMs / 10 : 1000);
+    }
+    const int posMs = toMs(pos);
+    if (!position->isSliderDown() && posMs != shownPosMs) {
+        shownPosMs = posMs;
+        position->setValue(posMs);
+    }
+
+    // While dragging, the time follows the handle.
+    const int posSec = (position->isSliderDown() ? position->sliderPosition() : posMs) / 1000;
+    const int durSec = durMs / 1000;
+    if (posSec != shownPosSec || durSec != shownDurSec) {
+        shownPosSec = posSec;
+        shownDurSec = durSec;
+        timeText->setText(clockText(posSec) + QStringLiteral(" / ") + clockText(durSec));
+    }
+
+    if (const auto v = mp.volume(); v && *v != shownVolume && !volumeSlider->isSliderDown()) {
+        shownVolume = *v;
+        volumeSlider->setValue(*v);
+    }
+    if (const auto m = mp.mute(); m && (*m ? 1 : 0) != shownMute) {
+        muteButton->setChecked(*m);
+        showMute(*m);
+    }
+
+    updating = false;
+}

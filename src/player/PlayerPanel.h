@@ -3,6 +3,9 @@
 #include <QWidget>
 
 class Player;
+class QLabel;
+class QSlider;
+class QToolButton;
 
 class PlayerPanel : public QWidget {
     Q_OBJECT
@@ -10,8 +13,30 @@ public:
     explicit PlayerPanel(Player &player, QWidget *parent = nullptr);
 
     // Brings the controls up to date with the player; the main window's timer calls it.
+    // Touches a control only when what it shows has changed.
     void refresh();
 
 private:
+    void togglePlay();
+    void seekToSlider();
+    void showState(int state);
+    void showMute(bool on);
+
     Player &mp;
+    QToolButton *playPause = nullptr;
+    QToolButton *stopButton = nullptr;
+    QSlider *position = nullptr;
+    QLabel *timeText = nullptr;
+    QToolButton *muteButton = nullptr;
+    QSlider *volumeSlider = nullptr;
+
+    // What the controls show now; refresh() compares against these.
+    int shownState = -1;
+    int shownPosMs = -1;
+    int shownDurMs = -1;
+    int shownPosSec = -1;
+    int shownDurSec = -1;
+    int shownVolume = -1;
+    int shownMute = -1;
+    bool updating = false;   // the change comes from refresh(), not from the user
 };

@@ -3,6 +3,9 @@
 #include "support/FakePlayer.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QTest>
+#include "text/TextFiles.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,4 +19,16 @@ TEST(Form1, OpensTitledVelmoraWithItsControls)
     for (const char *name : {"Rtb", "rtb2", "Combo1", "Label1", "Label2", "Image1", "Image2", "pP", "p1", "Mp", "lblSE"})
         EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(mp.playCount, 9999);
+}
+
+TEST(Form1, ShiftEnterInThePaneBreaksTheLineLikeEnter)
+{
+    QTemporaryDir dir;
+    FakePlayer mp;
+    FakeDialogs dlg;
+    Form1 w(mp, dlg, dir.path());
+    QTest::keyClicks(w.Rtb, QStringLiteral("ab"));
+    QTest::keyClick(w.Rtb, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(w.Rtb, QStringLiteral("c"));
+    EXPECT_EQ(text::paneText(*w.Rtb), QStringLiteral("ab\r\nc"));
 }

@@ -1,0 +1,232 @@
+// The menu tree, its pictures, the shortcuts and the rule that enables the save entries.
+#include "app/Form1.h"
+#include "app/Menus.h"
+#include "support/FakeDialogs.h"
+#include "support/FakePlayer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+struct Entry {
+    const char *name;
+    const char16_t *caption;
+    QKeySequence key;
+    int picture;   // 0: none
+};
+
+const QKeySequence none;
+const QKeySequence ctrl(Qt::Key k) { return QKeySequence(Qt::CTRL | k); }
+
+// Top-level menus, each with its entries in order.
+const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
+{
+    static const std::vector<std::pair<Entry, std::vector<Entry>>> tree = {
+        {{"mnuFile", u"文件(&F)", none, 0},
+         {
+             {"mnuOpenAudio", u"打开音频文件...(&A)", ctrl(Qt::Key_O), 1},
+             {"mnuOpenDir", u"打开音频文件目录...", none, 2},
+             {"s0", u"-", none, 0},
+             {"mnuLoadTxt", u"载入文本文件...(&T)", ctrl(Qt::Key_L), 3},
+             {"mnuSave", u"保存听写文件...(&S)", ctrl(Qt::Key_S), 4},
+             {"mnuSaveAs", u"听写文件另存为...", none, 5},
+             {"s1", u"-", none, 0},
+             {"mnuPrint", u"打印当前脚本(&P)", ctrl(Qt::Key_P), 6},
+             {"s2", u"-", none, 0},
+             {"mnuSetup", u"设置字体...(&U)", ctrl(Qt::Key_F), 7},
+             {"mnuExit", u"退出(&Q)", none, 8},
+         }},
+        {{"mnuRepeat", u"复读(&R)", none, 0},
+         {
+             {"mnuStset", u"设置当前点为复读开始点", QKeySequence(Qt::Key_F2), 9},
+             {"mnuLeftMove", u"左移复读开始点", ctrl(Qt::Key_F2), 10},
+             {"mnuEdset", u"设置当前点为复读终点", QKeySequence(Qt::Key_F3), 11},
+             {"mnuRightMove", u"右移复读结束点", ctrl(Qt::Key_F3), 19},
+             {"mnuPause", u"暂停/继续", QKeySequence(Qt::Key_F4), 12},
+             {"mnuStop", u"停止", ctrl(Qt::Key_F4), 13},
+             {"s3", u"-", none, 0},
+             {"mnuBack", u"回到复读区域开始点", QKeySequence(Qt::Key_F5), 14},
+             {"mnupForward", u"复读区域等距后移", QKeySequence(Qt::Key_F6), 17},
+             {"mnupBackward", u"复读区域等距前移", ctrl(Qt::Key_F6), 18},
+             {"mnuBackwardseek", u"快退", QKeySequence(Qt::Key_F7), 15},
+             {"mnuForwardseek", u"快进", ctrl(Qt::Key_F7), 16},
+             {"s4", u"-", none, 0},
+             {"mnuClearR", u"清除当前复读区域", QKeySequence(Qt::Key_F11), 20},
+         }},
+        {{"mnuA", u"关于(&A)", none, 0},
+         {
+             {"mnuAbout", u"关于(&B)....", none, 0},
+             {"mnuDaily", u"Kaluna英语每日听力(&D)...", none, 0},
+             {"mnuBBS", u"Kaluna英语论坛(&S)...", none, 0},
+         }},
+    };
+    return tree;
+}
+
+struct Win {
+    QTemporaryDir dir;
+    FakePlayer mp;
+    FakeDialogs dlg;
+    Form1 w{mp, dlg, dir.path()};
+    QAction *act(const char *name) { return w.findChild<QAction *>(QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+TEST(Menus, TheTreeEntryByEntry)
+{
+    Win t;
+    const QList<QAction *> top = t.w.menuBar()->actions();
+    const auto &tree = expectedTree();
+    ASSERT_EQ(top.size(), qsizetype(tree.size()));
+    for (size_t m = 0; m < tree.size(); ++m) {
+        const Entry &me = tree[m].first;
+        QAction *ma = top[m];
+        EXPECT_EQ(ma->objectName(), QString::fromLatin1(me.name));
+        EXPECT_EQ(ma->text(), QString::fromUtf16(me.caption));
+        ASSERT_NE(ma->menu(), nullptr);
+        EXPECT_TRUE(ma->icon().isNull()) << me.name;
+        const QList<QAction *> items = ma->menu()->actions();
+        const auto &want = tree[m].second;
+        ASSERT_EQ(items.size(), qsizetype(want.size())) << me.name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const Entry &e = want[i];
+            QAction *a = items[i];
+            SCOPED_TRACE(e.name);
+            EXPECT_EQ(a->objectName(), QString::fromLatin1(e.name));
+            if (QStringView(e.caption) == u"-") {
+                EXPECT_TRUE(a->isSeparator());
+                continue;
+            }
+            EXPECT_FALSE(a->isSeparator());
+            EXPECT_EQ(a->text(), QString::fromUtf16(e.caption));
+            EXPECT_EQ(a->shortcuts().size(), e.key.isEmpty() ? 0 : 1);
+            EXPECT_EQ(a->shortcut(), e.key);
+            if (!e.key.isEmpty())
+                EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
+            EXPECT_EQ(a->icon().isNull(), e.picture == 0);
+            if (e.picture) {
+                // Our own drawing of that number is among the icon's pictures when the theme has none.
+                const QImage shown = a->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QImage own = drawnMenuPicture(e.picture).toImage().convertToFormat(QImage::Format_ARGB32);
+                if (QIcon::themeName().isEmpty() || !QIcon::hasThemeIcon(a->icon().name()))
+                    EXPECT_EQ(shown, own);
+            }
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_TRUE(a->isVisible());
+            EXPECT_FALSE(a->isCheckable());
+        }
+    }
+}
+
+TEST(Menus, EachPictureIsItsOwn24By24DrawingOnATransparentGround)
+{
+    std::set<QByteArray> seen;
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        const QImage img = drawnMenuPicture(n).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(img.size(), QSize(24, 24));
+        int clear = 0, solid = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const int a = qAlpha(img.pixel(x, y));
+                clear += a == 0;
+                solid += a == 255;
+            }
+        EXPECT_GT(clear, 24 * 24 / 5);
+        EXPECT_GT(solid, 12);
+        EXPECT_TRUE(seen.insert(QByteArray(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes())).second)
+            << "same picture as another entry";
+        EXPECT_FALSE(menuPicture(n).pixmap(24, 24).isNull());
+    }
+    EXPECT_TRUE(drawnMenuPicture(0).isNull());
+    EXPECT_TRUE(drawnMenuPicture(21).isNull());
+}
+
+TEST(EnablingRule, SaveFollowsTheBindingAndSaveAsAnyText)
+{
+    const struct { bool hasTxt; QString text; bool save, saveAs; } cases[] = {
+        {false, QString(), false, false},
+        {false, QStringLiteral("a"), false, true},
+        {false, QStringLiteral(" "), false, true},
+        {false, QStringLiteral("\n"), false, true},
+        {false, QStringLiteral("\r\n"), false, true},
+        {true, QString(), true, false},
+        {true, QStringLiteral("abc\r\n"), true, true},
+    };
+    QAction save(nullptr), saveAs(nullptr);
+    QPlainTextEdit pane;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hasTxt << " '" << c.text.toStdString() << "'");
+        pane.setPlainText(c.text);
+        applyEnablingRule(&save, &saveAs, c.hasTxt, pane);
+        EXPECT_EQ(save.isEnabled(), c.save);
+        EXPECT_EQ(saveAs.isEnabled(), c.saveAs);
+    }
+}
+
+TEST(EnablingRule, TheTimerAppliesItWithinATick)
+{
+    Win t;
+    QAction *save = t.act("mnuSave");
+    QAction *saveAs = t.act("mnuSaveAs");
+    // Until the first tick every entry is enabled.
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(saveAs->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled() && !saveAs->isEnabled(), 2000);
+    t.w.Rtb->insertPlainText(QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(saveAs->isEnabled(), 2000);
+    EXPECT_FALSE(save->isEnabled());
+    t.w.HasTxt = true;
+    t.w.Rtb->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled() && !saveAs->isEnabled(), 2000);
+}
+
+TEST(Shortcuts, FunctionKeysActFromTheTextPaneAndLeaveItAlone)
+{
+    Win t;
+    t.w.show();
+    t.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.w));
+    t.w.Rtb->setPlainText(QStringLiteral("first line\nsecond"));
+    t.w.Rtb->setFocus();
+    QTextCursor cur = t.w.Rtb->textCursor();
+    cur.setPosition(4);
+    t.w.Rtb->setTextCursor(cur);
+    QTRY_VERIFY_WITH_TIMEOUT(t.w.Rtb->hasFocus(), 2000);
+
+    const struct { const char *name; Qt::Key key; Qt::KeyboardModifiers mods; } keys[] = {
+        {"mnuStset", Qt::Key_F2, Qt::NoModifier},      {"mnuLeftMove", Qt::Key_F2, Qt::ControlModifier},
+        {"mnuEdset", Qt::Key_F3, Qt::NoModifier},      {"mnuRightMove", Qt::Key_F3, Qt::ControlModifier},
+        {"mnuPause", Qt::Key_F4, Qt::NoModifier},      {"mnuStop", Qt::Key_F4, Qt::ControlModifier},
+        {"mnuBack", Qt::Key_F5, Qt::NoModifier},       {"mnupForward", Qt::Key_F6, Qt::NoModifier},
+        {"mnupBackward", Qt::Key_F6, Qt::ControlModifier}, {"mnuBackwardseek", Qt::Key_F7, Qt::NoModifier},
+        {"mnuForwardseek", Qt::Key_F7, Qt::ControlModifier}, {"mnuClearR", Qt::Key_F11, Qt::NoModifier},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        QSignalSpy spy(t.act(k.name), &QAction::triggered);
+        QTest::keyClick(t.w.Rtb, k.key, k.mods);
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(t.w.Rtb->toPlainText(), QStringLiteral("first line\nsecond"));
+        EXPECT_EQ(t.w.Rtb->textCursor().position(), 4);
+        EXPECT_FALSE(t.w.Rtb->textCursor().hasSelection());
+    }
+
+    // A disabled entry's shortcut does nothing: with no file bound, Ctrl+S after a tick.
+    QAction *save = t.act("mnuSave");
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), 2000);
+    QSignalSpy saves(save, &QAction::triggered);
+    QTest::keyClick(t.w.Rtb, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves.count(), 0);
+    EXPECT_EQ(t.w.Rtb->toPlainText(), QStringLiteral("first line\nsecond"));
+}

@@ -1,0 +1,288 @@
+// MpvPlayer on the real libmpv, with the null audio output and audio written by the test.
+#include "player/MpvPlayer.h"
+#include "support/AudioFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MpvPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_TRUE(writeSineWav(path("three.wav"), 3.0));
+        ASSERT_TRUE(writeSineWav(path("one.wav"), 1.0));
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    static QString path(const QString &name) { return dir->path() + QLatin1Char('/') + name; }
+    static QString url(const QString &name) { return QStringLiteral("file://") + path(name); }
+
+    // Opens a source and waits until it plays.
+    void openPlaying(const QString &name)
+    {
+        ASSERT_TRUE(mp.setURL(url(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing; }, 10000))
+            << "state " << mp.playState().value_or(-1);
+    }
+    double pos() { return mp.currentPosition().value_or(-1); }
+
+    static QTemporaryDir *dir;
+    MpvPlayer mp{QStringLiteral("null")};
+};
+
+QTemporaryDir *MpvPlayerTest::dir = nullptr;
+
+TEST_F(MpvPlayerTest, OpensAndPlaysByItselfWithItsDuration)
+{
+    ASSERT_TRUE(mp.isValid());
+    EXPECT_EQ(mp.URL(), QString());
+    EXPECT_EQ(mp.playState(), PlayStateValue::Undefined);
+
+    ASSERT_TRUE(mp.setURL(url("three.wav")));
+    EXPECT_EQ(mp.URL(), url("three.wav"));   // exactly as put, prefix and all
+    EXPECT_EQ(mp.playState(), PlayStateValue::Transitioning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing; }, 10000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.duration().has_value(); }, 5000));
+    EXPECT_NEAR(*mp.duration(), 3.0, 0.01);
+
+    const double p0 = pos();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > p0 + 0.3; }, 5000)) << "position stuck at " << p0;
+}
+
+TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
+{
+    openPlaying("three.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.3; }, 5000));
+
+    ASSERT_TRUE(mp.pause());
+    EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
+    QTest::qWait(100);   // let the engine settle on its held position
+    const double held = pos();
+    QTest::qWait(300);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
+    EXPECT_NEAR(pos(), held, 0.02);
+
+    ASSERT_TRUE(mp.play());
+    EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > held + 0.2; }, 5000));
+
+    ASSERT_TRUE(mp.stop());
+    EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
+    EXPECT_EQ(pos(), 0.0);
+    QTest::qWait(400);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
+    EXPECT_LT(pos(), 0.05);
+    EXPECT_EQ(mp.URL(), url("three.wav"));     // still loaded
+    EXPECT_TRUE(mp.duration().has_value());
+
+    // Pause does not wake stopped media.
+    mp.pause();
+    EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
+
+    ASSERT_TRUE(mp.play());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing && pos() > 0.2; }, 5000));
+    EXPECT_LT(pos(), 1.5);   // from the start, not from where it was stopped
+}
+
+TEST_F(MpvPlayerTest, PositionReadRightAfterAPutIsTheNewPosition)
+{
+    openPlaying("three.wav");
+    // Several puts in a row, each read back at once, before the engine has landed any.
+    for (double t : {2.0, 0.5, 1.25}) {
+        ASSERT_TRUE(mp.setCurrentPosition(t));
+        EXPECT_EQ(pos(), t);
+    }
+    // Then it plays on from the last one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 1.45; }, 5000));
+    EXPECT_LT(pos(), 2.5);
+
+    // While paused the position stays on the target once landed.
+    mp.pause();
+    ASSERT_TRUE(mp.setCurrentPosition(0.75));
+    EXPECT_EQ(pos(), 0.75);
+    QTest::qWait(300);
+    EXPECT_NEAR(pos(), 0.75, 0.01);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
+}
+
+TEST_F(MpvPlayerTest, PlayCountPlaysThatManyTimesThenStops)
+{
+    ASSERT_TRUE(mp.setPlayCount(3));
+    QElapsedTimer clock;
+    clock.start();
+    openPlaying("one.wav");
+
+    int restarts = 0;
+    double last = 0;
+    const bool stopped = QTest::qWaitFor([&] {
+        const int st = mp.playState().value_or(-1);
+        const double p = pos();
+        if (st == PlayStateValue::Playing) {
+            EXPECT_GE(p, 0.0);
+            EXPECT_LE(p, 1.0);
+            if (p < last - 0.5)
+                ++restarts;
+            last = p;
+        }
+        return st == PlayStateValue::Stopped;
+    }, 10000);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(restarts, 2);
+    EXPECT_GE(clock.elapsed(), 2500);
+    EXPECT_EQ(pos(), 0.0);   // held at the start, still loaded
+
+    // Played again, it plays.
+    ASSERT_TRUE(mp.play());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing && pos() > 0.2; }, 5000));
+}
+
+TEST_F(MpvPlayerTest, AbLoopHoldsPlaybackInsideTheRegion)
+{
+    openPlaying("three.wav");
+    ASSERT_TRUE(mp.setLoop(1.0, 1.5));
+    ASSERT_TRUE(mp.setCurrentPosition(1.0));
+
+    int returns = 0;
+    double last = 1.0, lowest = 10, highest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const bool watched = QTest::qWaitFor([&] {
+        const double p = pos();
+        if (p >= 0) {
+            lowest = std::min(lowest, p);
+            highest = std::max(highest, p);
+            if (p < last - 0.25)
+                ++returns;
+            last = p;
+        }
+        return clock.elapsed() > 2600;
+    }, 5000);
+    ASSERT_TRUE(watched);
+    EXPECT_GE(returns, 3);
+    EXPECT_GE(lowest, 0.99);
+    EXPECT_LT(highest, 1.5);
+
+    // Cleared, playback runs past the old end.
+    ASSERT_TRUE(mp.setLoop(std::nullopt, std::nullopt));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > 1.7; }, 5000))
+        << "state " << mp.playState().value_or(-1) << " pos " << pos();
+    EXPECT_FALSE(mp.setLoop(1.5, 1.0));
+}
+
+// The engine meets the loop's end on its own; clearing the loop at that very moment must not
+// read as the end of the file. Cleared at moments spread over one pass of the loop.
+TEST_F(MpvPlayerTest, ClearingTheLoopAtAnyMomentPlaysOn)
+{
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        openPlaying("three.wav");
+        ASSERT_TRUE(mp.setLoop(1.0, 1.3));
+        ASSERT_TRUE(mp.setCurrentPosition(1.0));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.elapsed() > 400 + 50 * i; }, 5000));
+        ASSERT_TRUE(mp.setLoop(std::nullopt, std::nullopt));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > 1.45; }, 3000))
+            << "state " << mp.playState().value_or(-1) << " pos " << pos();
+        EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
+    }
+}
+
+TEST_F(MpvPlayerTest, NewSourcePlaysAtOnceEvenAfterPause)
+{
+    openPlaying("three.wav");
+    mp.pause();
+    ASSERT_TRUE(mp.setURL(url("one.wav")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.duration().has_value(); }, 5000));
+    EXPECT_NEAR(*mp.duration(), 1.0, 0.01);
+}
+
+// Names are taken literally: no percent decoding of the path after "file://".
+TEST_F(MpvPlayerTest, PathWithUrlSpecialCharactersPlays)
+{
+    const QString name = QStringLiteral("100%20 a#b?.wav");
+    ASSERT_TRUE(QFile::copy(path("one.wav"), path(name)));
+    openPlaying(name);
+}
+
+TEST_F(MpvPlayerTest, SourceThatCannotBeOpenedLeavesNoMediaAndTheEngineUsable)
+{
+    ASSERT_TRUE(QDir(dir->path()).mkpath(QStringLiteral("folder.wav")));
+    for (const QString &bad : {url("missing.wav"), url("folder.wav"), QStringLiteral("file://")}) {
+        SCOPED_TRACE(bad.toStdString());
+        ASSERT_TRUE(mp.setURL(bad));
+        EXPECT_EQ(mp.URL(), bad);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const int s = mp.playState().value_or(-1);
+            return s == PlayStateValue::Undefined || s == PlayStateValue::Stopped;
+        }, 10000)) << "state " << mp.playState().value_or(-1);
+        // Commands on it fail quietly.
+        mp.play();
+        mp.setCurrentPosition(1.0);
+        mp.stop();
+    }
+    openPlaying("one.wav");
+}
+
+TEST_F(MpvPlayerTest, VolumeAndMuteStayAsSet)
+{
+    EXPECT_EQ(mp.volume(), 50);
+    ASSERT_TRUE(mp.setVolume(30));
+    ASSERT_TRUE(mp.setMute(true));
+    openPlaying("one.wav");
+    QTest::qWait(200);   // let the engine's own reports come in
+    EXPECT_EQ(mp.volume(), 30);
+    EXPECT_EQ(mp.mute(), true);
+    ASSERT_TRUE(mp.setMute(false));
+    QTest::qWait(100);
+    EXPECT_EQ(mp.mute(), false);
+}
+
+// RealAudio metafiles: the first address in them, the way the engine is given it.
+TEST(MpvPlayerRam, ReadsTheFirstEntry)
+{
+    QTemporaryDir d;
+    const QString base = d.path();
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile f(base + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return base + QLatin1Char('/') + name;
+    };
+    QDir(base).mkpath(QStringLiteral("sub.mp3"));
+    struct Case { const char *content; QString expected; };
+    const Case cases[] = {
+        {"file:///music/unit1.mp3\r\n", QStringLiteral("/music/unit1.mp3")},
+        {"# comment\n\n  file:///music/a%20b.mp3  \nfile:///other.mp3\n", QStringLiteral("/music/a b.mp3")},
+        {"rtsp://example.org/x.rm\n", QStringLiteral("rtsp://example.org/x.rm")},
+        {"unit2.mp3\n", base + QStringLiteral("/unit2.mp3")},
+        {"--stop--\nfile:///music/unit1.mp3\n", QString()},
+        {"", QString()},
+        {"sub.mp3\n", QString()},   // a folder is nothing to play
+        {"inner.ram\n", QStringLiteral("/music/unit1.mp3")},
+        {"self.ram\n", QString()},   // refers to itself: stops after a few rounds
+    };
+    write(QStringLiteral("inner.ram"), "file:///music/unit1.mp3\n");
+    write(QStringLiteral("self.ram"), "self.ram\n");
+    int i = 0;
+    for (const Case &c : cases) {
+        const QString ram = write(QStringLiteral("case%1.ram").arg(i++), c.content);
+        EXPECT_EQ(MpvPlayer::readRam(ram), c.expected) << c.content;
+    }
+    EXPECT_EQ(MpvPlayer::readRam(base + QStringLiteral("/none.ram")), QString());
+}
+
+}  // namespace

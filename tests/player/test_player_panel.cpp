@@ -1,0 +1,122 @@
+// The player's control panel, driven through its controls, on a FakePlayer.
+#include "player/PlayerPanel.h"
+#include "support/FakePlayer.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PanelTest : ::testing::Test {
+    FakePlayer mp;
+    PlayerPanel panel{mp};
+    QToolButton *playPause = panel.findChild<QToolButton *>(QStringLiteral("playPause"));
+    QToolButton *stop = panel.findChild<QToolButton *>(QStringLiteral("stop"));
+    QSlider *position = panel.findChild<QSlider *>(QStringLiteral("position"));
+    QLabel *time = panel.findChild<QLabel *>(QStringLiteral("time"));
+    QToolButton *mute = panel.findChild<QToolButton *>(QStringLiteral("mute"));
+    QSlider *volume = panel.findChild<QSlider *>(QStringLiteral("volume"));
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(playPause && stop && position && time && mute && volume);
+        mp.url = QStringLiteral("file:///m/unit1.mp3");
+        mp.state = PlayStateValue::Playing;
+        mp.dur = 65.0;
+        mp.position = 12.3;
+        panel.refresh();
+        mp.calls.clear();
+    }
+};
+
+TEST_F(PanelTest, ShowsPositionAndTimeOfThePlayer)
+{
+    EXPECT_EQ(time->text(), QStringLiteral("00:12 / 01:05"));
+    EXPECT_EQ(position->maximum(), 65000);
+    EXPECT_EQ(position->value(), 12300);
+    EXPECT_EQ(volume->value(), 50);
+
+    mp.position = 61.9;
+    panel.refresh();
+    EXPECT_EQ(time->text(), QStringLiteral("01:01 / 01:05"));
+    EXPECT_EQ(position->value(), 61900);
+    EXPECT_TRUE(mp.calls.isEmpty()) << mp.calls.join(QLatin1Char(' ')).toStdString();   // showing never commands
+    EXPECT_TRUE(mp.seeks.empty());
+
+    // No media: nothing to play or stop.
+    mp.state = PlayStateValue::Undefined;
+    panel.refresh();
+    EXPECT_FALSE(playPause->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+}
+
+TEST_F(PanelTest, PlayPauseAndStopButtonsCommandThePlayer)
+{
+    playPause->click();
+    EXPECT_EQ(mp.calls, QStringList{QStringLiteral("pause")});
+    EXPECT_EQ(mp.state, PlayStateValue::Paused);
+
+    playPause->click();
+    EXPECT_EQ(mp.calls.last(), QStringLiteral("play"));
+    EXPECT_EQ(mp.state, PlayStateValue::Playing);
+
+    stop->click();
+    EXPECT_EQ(mp.calls.last(), QStringLiteral("stop"));
+    EXPECT_FALSE(stop->isEnabled());   // already stopped
+    EXPECT_EQ(time->text(), QStringLiteral("00:00 / 01:05"));
+
+    playPause->click();   // from stopped: plays again
+    EXPECT_EQ(mp.calls.last(), QStringLiteral("play"));
+}
+
+TEST_F(PanelTest, DraggingThePositionSeeksWhereItIsLetGo)
+{
+    position->setSliderDown(true);
+    position->setSliderPosition(30000);
+    position->setSliderPosition(40000);
+    EXPECT_TRUE(mp.seeks.empty());   // not while the handle is held
+    mp.position = 13.0;
+    panel.refresh();                 // the player's ticks do not pull the handle back
+    EXPECT_EQ(position->sliderPosition(), 40000);
+    EXPECT_EQ(time->text(), QStringLiteral("00:40 / 01:05"));
+
+    position->setSliderDown(false);
+    ASSERT_EQ(mp.seeks.size(), 1u);
+    EXPECT_DOUBLE_EQ(mp.seeks[0], 40.0);
+
+    // A key on the slider seeks at once.
+    position->setFocus();
+    QTest::keyClick(position, Qt::Key_PageDown);
+    ASSERT_EQ(mp.seeks.size(), 2u);
+    EXPECT_NE(mp.seeks[1], 40.0);
+}
+
+TEST_F(PanelTest, VolumeAndMuteFollowTheControlsAndThePlayer)
+{
+    volume->setValue(30);
+    EXPECT_EQ(mp.vol, 30);
+    mute->click();
+    EXPECT_TRUE(mp.muted);
+    mute->click();
+    EXPECT_FALSE(mp.muted);
+
+    // Changed elsewhere: the controls follow without commanding the player back.
+    mp.vol = 70;
+    mp.muted = true;
+    mp.failSetters = true;   // a command now would show as a failure to follow
+    panel.refresh();
+    EXPECT_EQ(volume->value(), 70);
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_EQ(mp.vol, 70);
+}
+
+TEST_F(PanelTest, FitsTheHeightTheWindowGivesIt)
+{
+    // 675 twips is 45 pixels at 96 dpi.
+    EXPECT_LE(panel.minimumSizeHint().height(), 45);
+}
+
+}  // namespace
