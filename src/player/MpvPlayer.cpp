@@ -65,6 +65,10 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         {"config", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
+        // A file is played, never followed: a "media file" that is really a playlist or an HLS
+        // index naming web addresses must not make the engine go on the network. A stream named
+        // by a .ram the user opened is handed over directly and still plays.
+        {"access-references", "no"},
         {"osc", "no"},
         {"load-stats-overlay", "no"},
         {"load-osd-console", "no"},
