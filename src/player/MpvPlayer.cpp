@@ -166,6 +166,11 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         loading_ = false;
         loaded_ = true;
         posValid_ = false;
+        // The length is known once the file is open, but its change event may come some events
+        // later: a tick in between would see the media playing and take the previous media's
+        // length for this one's, and the default end point with it.
+        if (double d = 0; mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &d) >= 0 && std::isfinite(d))
+            duration_ = d;
         if (seekBeforeOpen_) {
             seekBeforeOpen_ = false;
             issueSeek(seekTarget_);
