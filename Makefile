@@ -1,8 +1,12 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# `make install` puts the program under PREFIX (DESTDIR is honoured, for staging);
+# `make package` builds the Debian package in its own tree, PKG_BUILD, always for /usr.
+PREFIX    ?= /usr/local
+PKG_BUILD ?= build-pkg
 
-.PHONY: all deps configure build run test test-asan fuzz fuzz-smoke soak bench screenshot clean
+.PHONY: all deps configure build run test test-asan fuzz fuzz-smoke soak bench screenshot install uninstall package clean
 
 all: build
 
@@ -50,7 +54,23 @@ soak: configure
 	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/soak --duration=$(DURATION)
 
 screenshot: build
-	@bash scripts/screenshot.sh $(BUILD)
+	@bash scripts/readme-shots.sh $(BUILD)
+
+install: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target velmora -- --no-print-directory
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Removes what the last `make install` from $(BUILD) put in place (CMake keeps the list).
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	-rmdir --ignore-fail-on-non-empty $(DESTDIR)$(PREFIX)/share/velmora/samples $(DESTDIR)$(PREFIX)/share/velmora $(DESTDIR)$(PREFIX)/share/doc/velmora
+
+package: deps
+	@cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVELMORA_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build $(PKG_BUILD) -j$(JOBS) --target velmora -- --no-print-directory
+	cd $(PKG_BUILD) && cpack -G DEB
+	@ls -l $(PKG_BUILD)/velmora_*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -12,6 +12,8 @@ PKGS=(
   xvfb xauth imagemagick x11-utils openbox
   ffmpeg sox
   poppler-utils
+  dpkg-dev desktop-file-utils appstream
+  espeak-ng librsvg2-bin xdotool pulseaudio pulseaudio-utils debootstrap
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -23,4 +25,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq || true
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"

@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     // write keeps it in the user's configuration folder instead.
     const QString settingsDir = settings::chooseDir(
         QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::folderWritable);
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::programFolderWritable);
     Form1 w(player, dialogs, settingsDir);
     dialogs.setOwner(&w);
     w.show();

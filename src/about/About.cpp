@@ -1,4 +1,7 @@
 #include "about/About.h"
+
+#include <QFontMetrics>
+#include <QtMath>
 #include "app/Dialogs.h"
 #include "app/Pictures.h"
 #include "app/Twips.h"
@@ -80,6 +83,7 @@ public:
         place(Label1, 2715, 105, 1440, 525);
 
         QPlainTextEdit *Text1 = makeText("Text1", kNotice, 375, 780, 3915, 1470);
+        fitLines(Text1);
         QPlainTextEdit *Text2 = makeText("Text2", kDedication, 405, 2670, 3915, 795);
         Text2->setFont(QFont(QStringLiteral("幼圆"), 12));
 
@@ -98,6 +102,27 @@ public:
 
 private:
     int px(double tw) const { return twips::toPx(tw, logicalDpiX()); }
+
+    // The notice's lines were set for a font whose Latin letters are half as wide as a Chinese
+    // character; where the default font's are wider, take the size down a little so that no
+    // line wraps and all six stay in view.
+    static void fitLines(QPlainTextEdit *box)
+    {
+        const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+        // The viewport has no size of its own until the window is first shown.
+        const int room = box->width() - 2 * box->frameWidth() - 2 * qCeil(box->document()->documentMargin()) - 2;
+        QFont f = box->font();
+        for (int step = 0; step < 8; ++step) {
+            const QFontMetrics fm(f);
+            int widest = 0;
+            for (const QString &l : lines)
+                widest = qMax(widest, fm.horizontalAdvance(l));
+            if (widest <= room)
+                break;
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        }
+        box->setFont(f);
+    }
     void place(QWidget *w, double l, double t, double wd, double h) const
     {
         w->setGeometry(px(l), px(t), px(wd), px(h));

@@ -236,4 +236,11 @@ bool folderWritable(const QString &dir)
     return fi.isDir() && fi.isWritable() && (fi.permissions() & QFileDevice::WriteOwner);
 }
 
+bool programFolderWritable(const QString &dir)
+{
+    if (QFileInfo(dir + QStringLiteral("/../share/velmora")).isDir())
+        return false;
+    return folderWritable(dir);
+}
+
 }  // namespace settings

@@ -67,5 +67,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 QString chooseDir(const QString &programDir, const QString &configDir,
                   const std::function<bool(const QString &)> &folderWritable);
 bool folderWritable(const QString &dir);
+// True for a writable folder that is not an installed program's (one with share/velmora beside
+// it): an installed program keeps no file in a system folder, even when root runs it.
+bool programFolderWritable(const QString &dir);
 
 }  // namespace settings

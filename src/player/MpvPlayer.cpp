@@ -96,8 +96,11 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
     };
     for (const auto &o : options)
         mpv_set_option_string(h, o[0], o[1]);   // an option this libmpv lacks is no loss
-    if (!audioOutput.isEmpty())
-        mpv_set_option_string(h, "ao", audioOutput.toUtf8().constData());
+    // mpv's own order of outputs, then the silent one: on a machine without a sound device the
+    // media still opens, plays and loops, instead of ending at once.
+    const QByteArray ao = audioOutput.isEmpty() ? QByteArrayLiteral("pipewire,pulse,alsa,jack,sdl,null")
+                                                : audioOutput.toUtf8();
+    mpv_set_option_string(h, "ao", ao.constData());
 
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -126,7 +127,13 @@ TEST_F(AboutFixture, TextsHoldTheNoticeAndTheDedication)
     EXPECT_EQ(Text2->toPlainText().split('\n').mid(0, 2), dedication);
     EXPECT_EQ(Text2->font().family(), QStringLiteral("幼圆"));
     EXPECT_EQ(Text2->font().pointSize(), 12);
-    EXPECT_EQ(Text1->font(), QFont());
+    // The default font, at most its size: taken down only as far as every notice line fits
+    // on one line of the box.
+    EXPECT_EQ(Text1->font().family(), QFont().family());
+    EXPECT_LE(Text1->font().pointSizeF(), QFont().pointSizeF());
+    const QFontMetrics fm(Text1->font());
+    for (const QString &line : Text1->toPlainText().split('\n'))
+        EXPECT_LE(fm.horizontalAdvance(line), Text1->width() - 2 * Text1->document()->documentMargin()) << line.toStdString();
     for (QPlainTextEdit *t : {Text1, Text2}) {
         EXPECT_EQ(t->frameShape(), QFrame::NoFrame);
         EXPECT_EQ(t->palette().color(QPalette::Base), QPlainTextEdit().palette().color(QPalette::Base));

@@ -242,4 +242,13 @@ TEST(SettingsLocation, ProgramFolderUnlessItCannotHoldTheFile)
     EXPECT_FALSE(settings::folderWritable(impossible));
     EXPECT_EQ(settings::chooseDir(impossible, cfg, settings::folderWritable), cfg);
     EXPECT_TRUE(settings::folderWritable(prog));
+
+    // An installed program (share/velmora beside its folder) keeps its settings with the user,
+    // unless a Settings.set already lies beside it.
+    EXPECT_TRUE(settings::programFolderWritable(prog));
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/share/velmora")));
+    EXPECT_FALSE(settings::programFolderWritable(prog));
+    EXPECT_EQ(settings::chooseDir(prog, cfg, settings::programFolderWritable), prog);
+    QFile::remove(prog + QStringLiteral("/Settings.set"));
+    EXPECT_EQ(settings::chooseDir(prog, cfg, settings::programFolderWritable), cfg);
 }

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the built program, headless:
+#   docs/screenshot-main.png      the main window as it starts
+#   docs/screenshot-sample.png   the sample lesson open and playing, with its second sentence as the
+#                             repeat region (set with F2 and F3 as a user would)
+#   docs/screenshot-about.png    the about box (关于 → 关于....)
+# Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
+# The program takes no arguments, so the second shot is driven through its own keys with xdotool:
+# Ctrl+O, the path typed into the file dialog, Enter, then F2 and F3 at the sentence's edges.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${1:-build}
+[ -x "$BUILD/velmora" ] || { echo "readme-shots: $BUILD/velmora not built (make build)"; exit 1; }
+for t in Xvfb xdotool import pulseaudio parec python3; do
+  command -v "$t" >/dev/null || { echo "readme-shots: $t missing (bash scripts/deps.sh)"; exit 1; }
+done
+mkdir -p docs
+
+# A scratch place: the program runs from a copy in its own folder, so the shots start from the
+# default window (no Settings.set of a developer's) and nothing is written into the build tree.
+# HOME and the runtime folder point there too, so Qt's dialog state and the sound server stay private.
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+mkdir -p "$tmp/app" "$tmp/home" "$tmp/run"
+chmod 700 "$tmp/run"
+cp "$BUILD/velmora" "$tmp/app/velmora"
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
+unset XDG_CONFIG_HOME WAYLAND_DISPLAY
+
+# Polls a command until it succeeds or the deadline (seconds) passes.
+wait_for() {
+  local secs=$1; shift
+  local end=$((SECONDS + secs))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
+# A display of our own.
+disp=
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
+done
+[ -n "$disp" ] || { echo "readme-shots: no free display number"; exit 1; }
+Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$disp
+wait_for 10 xdotool getmouselocation || { echo "readme-shots: Xvfb did not start"; exit 1; }
+
+# A silent sound card: a private PulseAudio with a null sink, which plays in real time, so the
+# sample is heard (by nobody) at its own pace and the region can be set by the clock.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=true \
+  --load="module-native-protocol-unix" --load="module-null-sink sink_name=shots" \
+  >"$tmp/pulse.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "$XDG_RUNTIME_DIR/pulse/native" || echo "readme-shots: no sound server; playback may not start"
+
+"$tmp/app/velmora" >"$tmp/velmora.log" 2>&1 &
+app=$!
+pids+=("$app")
+win=
+find_main() { win=$(xdotool search --onlyvisible --pid "$app" --name '^Velmora' 2>/dev/null | head -1); [ -n "$win" ]; }
+wait_for 20 find_main || { echo "readme-shots: the main window did not appear"; cat "$tmp/velmora.log"; exit 1; }
+xdotool windowfocus --sync "$win"
+sleep 1   # let the first paint and the first ticks of the status line happen
+import -window "$win" docs/screenshot-main.png
+echo "readme-shots: docs/screenshot-main.png"
+
+# ---- second shot: the sample lesson playing with a region set --------------------------------
+sample="$ROOT/samples/morning.mp3"
+nwin() { { xdotool search --onlyvisible --pid "$app" 2>/dev/null || true; } | wc -l; }
+before=$(nwin)
+xdotool key --clearmodifiers ctrl+o
+dialog_open() { [ "$(nwin)" -gt "$before" ]; }
+if ! wait_for 5 dialog_open; then
+  echo "readme-shots: Ctrl+O opened no file dialog; docs/screenshot-sample.png not taken"
+  exit 0
+fi
+sleep 0.5
+# The dialog's name box has the focus; a full path in it opens that file. Typing a path pops up
+# the name box's completion list, which (with no window manager) would outlive the dialog and keep
+# the keyboard: close it with Esc first, then Enter accepts the dialog.
+dialogs=$(nwin)
+xdotool type --delay 20 "$sample"
+completer_up() { [ "$(nwin)" -gt "$dialogs" ]; }
+completer_gone() { [ "$(nwin)" -le "$dialogs" ]; }
+if wait_for 2 completer_up; then
+  xdotool key Escape
+  wait_for 2 completer_gone || true
+fi
+xdotool key Return
+loaded() { xdotool getwindowname "$win" | grep -qF "morning.mp3"; }
+if ! wait_for 10 loaded; then
+  echo "readme-shots: the sample did not load (caption: $(xdotool getwindowname "$win")); docs/screenshot-sample.png not taken"
+  exit 0
+fi
+xdotool windowfocus --sync "$win"
+# F2 and F3 go in the pauses around the second sentence. The pauses are heard, not timed: the
+# sound reaching the silent sound card is watched, and a key is pressed once a pause has lasted
+# 0.35 s. The sample's sentences are 0.7 s apart and have no pause within of more than 0.25 s
+# (scripts/make-sample.sh), so the first such pause ends sentence one and the second ends
+# sentence two, and each key lands inside its pause.
+python3 - <<'PY' || { echo "readme-shots: the sample's pauses were not heard; docs/screenshot-sample.png not taken"; exit 1; }
+import array, subprocess, sys
+rec = subprocess.Popen(["parec", "-d", "shots.monitor", "--format=s16le", "--rate=8000",
+                        "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)
+CHUNK = 160              # 20 ms at 8 kHz
+QUIET = 8                # peak level of a silent chunk: the pauses are digital silence
+PAUSE = 350 // 20        # chunks of silence that make a pause
+keys = ["F2", "F3"]
+speaking, silent, waited = False, 0, 0
+try:
+    while keys and waited < 60 * 50:          # give up after a minute of sound
+        data = rec.stdout.read(CHUNK * 2)
+        if len(data) < CHUNK * 2:
+            break
+        waited += 1
+        peak = max(abs(v) for v in array.array("h", data))
+        if peak >= QUIET:
+            speaking, silent = True, 0
+        elif speaking:
+            silent += 1
+            if silent >= PAUSE:
+                speaking = False
+                subprocess.run(["xdotool", "key", keys.pop(0)], check=True)
+finally:
+    rec.terminate()
+sys.exit(1 if keys else 0)
+PY
+sleep 2.5   # into the second pass of the loop, so the status line shows it playing inside the region
+import -window "$win" docs/screenshot-sample.png
+echo "readme-shots: docs/screenshot-sample.png (caption: $(xdotool getwindowname "$win"))"
+
+# The about box: Alt+A opens the About menu, B its first entry.
+xdotool windowfocus --sync "$win"
+abouts=$(nwin)
+xdotool key --clearmodifiers alt+a
+sleep 0.5
+xdotool key b
+about_up() { xdotool search --name '^关于\.\.\.$' >/dev/null 2>&1; }
+if wait_for 5 about_up; then
+  sleep 0.5
+  import -window "$(xdotool search --name '^关于\.\.\.$' | head -1)" docs/screenshot-about.png
+  echo "readme-shots: docs/screenshot-about.png"
+else
+  echo "readme-shots: the about box did not open; docs/screenshot-about.png not taken"
+fi
