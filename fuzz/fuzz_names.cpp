@@ -100,7 +100,9 @@ void checkSavf(QString name)
 {
     name.remove(QLatin1Char('/'));
     name.remove(QChar(0));
-    name.truncate(60);   // with ".txt", within any file system's name limit
+    // With ".txt", within any file system's name limit; a character is not cut in half.
+    if (name.size() > 60)
+        name.truncate(name.at(59).isHighSurrogate() ? 59 : 60);
     const QString detail = QStringLiteral("name=\"%1\"").arg(name);
     ctx->dlg.errors.clear();
     if (name.isEmpty()) {
