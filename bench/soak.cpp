@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,15 @@ long rssKiB()
     if (parts.size() < 2)
         return -1;
     return parts.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The machine's load over the last minute, to read the late ticks against.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    return f.readAll().split(' ').value(0, "?");
 }
 
 bool writeSineWav(const QString &path, double seconds)
@@ -63,6 +73,51 @@ public:
     void applyEnablingRule() override {}
 };
 
+// Forwards to the real player and keeps the longest time each kind of call took, so a late
+// tick can be told apart: waiting on the engine, or not being scheduled at all.
+class TimedPlayer : public Player {
+public:
+    explicit TimedPlayer(Player &p) : p_(p) { clock_.start(); }
+    enum Op { Position, SetPosition, Duration, State, Loop, Other, OpCount };
+    static const char *name(int op)
+    {
+        static const char *const names[] = {"currentPosition", "setCurrentPosition", "duration",
+                                            "playState", "setLoop", "other"};
+        return names[op];
+    }
+    qint64 longestNs[OpCount] = {};
+
+    bool setURL(const QString &u) override { return timed(Other, [&] { return p_.setURL(u); }); }
+    std::optional<QString> URL() const override { return p_.URL(); }
+    bool play() override { return timed(Other, [&] { return p_.play(); }); }
+    bool pause() override { return timed(Other, [&] { return p_.pause(); }); }
+    bool stop() override { return timed(Other, [&] { return p_.stop(); }); }
+    std::optional<double> currentPosition() override { return timed(Position, [&] { return p_.currentPosition(); }); }
+    bool setCurrentPosition(double s) override { return timed(SetPosition, [&] { return p_.setCurrentPosition(s); }); }
+    std::optional<double> duration() override { return timed(Duration, [&] { return p_.duration(); }); }
+    std::optional<int> playState() override { return timed(State, [&] { return p_.playState(); }); }
+    bool setPlayCount(int c) override { return timed(Other, [&] { return p_.setPlayCount(c); }); }
+    bool setLoop(std::optional<double> a, std::optional<double> b) override
+    {
+        return timed(Loop, [&] { return p_.setLoop(a, b); });
+    }
+    bool setVolume(int v) override { return timed(Other, [&] { return p_.setVolume(v); }); }
+    std::optional<int> volume() override { return p_.volume(); }
+    bool setMute(bool on) override { return timed(Other, [&] { return p_.setMute(on); }); }
+    std::optional<bool> mute() override { return p_.mute(); }
+
+private:
+    template <class F> std::invoke_result_t<F> timed(Op op, F f)
+    {
+        const qint64 t0 = clock_.nsecsElapsed();
+        auto r = f();
+        longestNs[op] = std::max(longestNs[op], clock_.nsecsElapsed() - t0);
+        return r;
+    }
+    Player &p_;
+    QElapsedTimer clock_;
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -84,6 +139,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
+    const QByteArray loadStart = loadAverage();
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("lesson.wav"));
     if (!dir.isValid() || !writeSineWav(wav, 60.0)) {
@@ -91,11 +147,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    MpvPlayer mp(QStringLiteral("null"));
-    if (!mp.isValid()) {
+    MpvPlayer engine(QStringLiteral("null"));
+    if (!engine.isValid()) {
         std::fprintf(stderr, "soak: libmpv did not start\n");
         return 1;
     }
+    TimedPlayer mp(engine);
     mp.setPlayCount(9999);
     Form1State st;
     View view;
@@ -143,8 +200,8 @@ int main(int argc, char **argv)
 
     const long rssEnd = rssKiB();
     const auto state = mp.playState();
-    std::printf("soak: %.0f s, %ld ticks, %ld region edits, player state at end %d\n", duration, ticks,
-                edits, state.value_or(-1));
+    std::printf("soak: %.0f s, %ld ticks, %ld region edits, player state at end %d, load %s at start, %s at end\n",
+                duration, ticks, edits, state.value_or(-1), loadStart.constData(), loadAverage().constData());
     std::printf("%-36s %12s\n", "figure", "value");
     std::printf("%-36s %12.1f\n", "resident memory at start, MiB", rssStart / 1024.0);
     std::printf("%-36s %12.1f\n", "resident memory at end, MiB", rssEnd / 1024.0);
@@ -153,6 +210,8 @@ int main(int argc, char **argv)
     std::printf("%-36s %12ld  (limit 0)\n", "ticks over 100 ms", over100);
     std::printf("%-36s %12.3f\n", "longest tick, ms", longestNs / 1e6);
     std::printf("%-36s %12.3f  (period 20)\n", "longest gap between ticks, ms", longestGapNs / 1e6);
+    for (int op = 0; op < TimedPlayer::OpCount; ++op)
+        std::printf("  longest %-26s %8.3f ms\n", TimedPlayer::name(op), mp.longestNs[op] / 1e6);
     const bool ok = rssStart > 0 && rssEnd - rssStart < 5 * 1024 && over100 == 0;
     std::printf("soak: %s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
