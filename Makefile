@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 PREFIX    ?= /usr/local
 PKG_BUILD ?= build-pkg
 
-.PHONY: all deps configure build run test test-asan bench screenshot install uninstall package clean
+.PHONY: all deps configure build run test test-asan fuzz fuzz-smoke soak bench screenshot install uninstall package clean
 
 all: build
 
@@ -36,8 +36,22 @@ test-asan: deps
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(JOBS) --timeout 600
 
+# libFuzzer targets (clang), each run for FUZZ_SECONDS; fuzz-smoke is the short run CI makes.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-smoke: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh 10
+
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+# Half an hour of looping with region edits through the real player; not part of bench or CI.
+DURATION ?= 1800
+soak: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target soak -- --no-print-directory
+	@QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/soak --duration=$(DURATION)
 
 screenshot: build
 	@bash scripts/readme-shots.sh $(BUILD)

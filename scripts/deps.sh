@@ -4,6 +4,7 @@
 set -euo pipefail
 PKGS=(
   cmake g++ make pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmpv-dev mpv
   libgtest-dev libgmock-dev

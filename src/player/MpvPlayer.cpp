@@ -65,6 +65,10 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         {"config", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
+        // A file is played, never followed: a "media file" that is really a playlist or an HLS
+        // index naming web addresses must not make the engine go on the network. A stream named
+        // by a .ram the user opened is handed over directly and still plays.
+        {"access-references", "no"},
         {"osc", "no"},
         {"load-stats-overlay", "no"},
         {"load-osd-console", "no"},
@@ -171,6 +175,11 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         loading_ = false;
         loaded_ = true;
         posValid_ = false;
+        // The length is known once the file is open, but its change event may come some events
+        // later: a tick in between would see the media playing and take the previous media's
+        // length for this one's, and the default end point with it.
+        if (double d = 0; mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &d) >= 0 && std::isfinite(d))
+            duration_ = d;
         if (seekBeforeOpen_) {
             seekBeforeOpen_ = false;
             issueSeek(seekTarget_);

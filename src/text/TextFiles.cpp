@@ -100,14 +100,28 @@ bool readTextFile(const QString &path, QString &docForm, QString &why)
         return false;
     }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         why = f.errorString();
         return false;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        why = f.errorString();
-        return false;
+    // Read to the end but never past the limit: the size above may not hold (a file still
+    // growing, a kernel file that reports 0).
+    QByteArray bytes;
+    bytes.reserve(fi.size());
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = f.read(chunk, sizeof chunk);
+        if (n < 0) {
+            why = f.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + n > kMaxTextBytes) {
+            why = QStringLiteral("文件太大（超过 %1 MB）").arg(kMaxTextBytes / (1024 * 1024));
+            return false;
+        }
+        bytes.append(chunk, n);
     }
     f.close();
     QString t = decodeText(bytes);
@@ -177,7 +191,16 @@ QString decodeText(const QByteArray &bytes)
     QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
     if (!gb.isValid())
         return t;
-    return gb.decode(bytes);
+    // This decoder drops an incomplete sequence at the very end without a trace; a line feed
+    // after it (never part of a sequence) makes it come out as U+FFFD, and is taken off again.
+    QByteArray ended;
+    ended.reserve(bytes.size() + 1);
+    ended.append(bytes).append('\n');
+    t = gb.decode(ended);
+    ended = QByteArray();
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t;
 }
 
 QByteArray encodeText(const QString &t)

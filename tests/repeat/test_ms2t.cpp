@@ -54,6 +54,8 @@ TEST(Ms2t, HugeTimesStillGiveMinutesAndSeconds)
         EXPECT_TRUE(shape.match(Ms2t(t)).hasMatch()) << Ms2t(t).toStdString();
     }
     EXPECT_EQ(Ms2t(1073741824.0f * 60), QStringLiteral("1073741824:00.000"));
+    // Beyond 2^53 ms the minute must not be lost to a double's rounding (951506115231744 s).
+    EXPECT_EQ(Ms2t(9.51506115e14f), QStringLiteral("15858435253862:24.000"));
 }
 
 TEST(F32, RoundsAndSaturates)

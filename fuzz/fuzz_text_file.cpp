@@ -1,0 +1,61 @@
+// The text file reader on any bytes: decodeText never fails, valid UTF-8 decodes to itself (a
+// leading byte-order mark dropped) and encodes back to the same bytes, and loadf fills the pane
+// with the decoded lines, each followed by CR LF.
+#include "FuzzSupport.h"
+#include "TextModel.h"
+#include "text/TextFiles.h"
+
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+QPlainTextEdit *box;
+QTemporaryDir *dir;
+QString file;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::initQt();
+    box = new QPlainTextEdit;
+    dir = fuzz::scratchDir();
+    file = dir->filePath(QStringLiteral("lesson.txt"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString t = text::decodeText(bytes);
+
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    const QByteArray bom("\xEF\xBB\xBF");
+    if (!utf8.hasError()) {
+        fuzz::check(t == asUtf8, "valid UTF-8 is taken as UTF-8", fuzz::dump(t));
+        const QByteArray body = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
+        fuzz::check(text::encodeText(t) == body, "valid UTF-8 encodes back to its bytes",
+                    QString::fromLatin1(bytes.toHex(' ')));
+    }
+    fuzz::check(t.isEmpty() == (bytes.isEmpty() || bytes == bom), "only an empty file gives no text",
+                QString::fromLatin1(bytes.toHex(' ')));
+
+    std::FILE *f = std::fopen(file.toLocal8Bit().constData(), "wb");
+    if (!f)
+        fuzz::fail("temp file");
+    if (size && std::fwrite(data, 1, size, f) != size)
+        fuzz::fail("temp file write");
+    std::fclose(f);
+
+    text::setPaneText(*box, QStringLiteral("before"));
+    fuzz::check(text::loadf(*box, file), "loadf reads an ordinary file");
+    const QString got = text::paneText(*box);
+    const QString want = fuzz::loadModel(t);
+    fuzz::check(got == want, "loadf's lines",
+                QStringLiteral("bytes: %1\ngot:  %2\nwant: %3")
+                    .arg(QString::fromLatin1(bytes.toHex(' ')), fuzz::dump(got), fuzz::dump(want)));
+    return 0;
+}
