@@ -503,8 +503,11 @@ double MpvPlayer::heardPosition(double raw)
             floorActive_ = false;
         else
             p = floor_;
-    } else if (abActive_ && raw < abA_ - eps && lastReported_ >= abA_ - eps && lastReported_ <= abB_ + 0.05) {
-        // Still hearing the end of the previous pass through the loop.
+    } else if (abActive_ && raw < abA_ - eps && lastReported_ >= abA_ - eps && lastReported_ <= abB_ + 0.05
+               && lastReported_ >= raw + (abB_ - abA_) - 0.25) {
+        // Still hearing the end of the previous pass through the loop, which was heard just
+        // before. A position below the loop's start with no pass heard (the output's buffer of
+        // silence right after opening) is the start, not the end.
         p = std::clamp(raw + (abB_ - abA_), abA_, abB_ - eps);
     } else if (raw < 0 && duration_ > 0 && lastReported_ >= raw + duration_ - 0.25) {
         // The end of the previous play of the file, heard just before. At the very start the
