@@ -5,7 +5,7 @@
 #include "app/CommonDialog.h"
 #include "app/Dialogs.h"
 #include "media/Media.h"
-#include "player/Player.h"
+#include "player/NoPlayer.h"
 #include "text/TextFiles.h"
 
 #include <QComboBox>
@@ -16,24 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-struct NoPlayer : Player {
-    bool setURL(const QString &) override { return false; }
-    std::optional<QString> URL() const override { return QString(); }
-    bool play() override { return false; }
-    bool pause() override { return false; }
-    bool stop() override { return false; }
-    std::optional<double> currentPosition() override { return std::nullopt; }
-    bool setCurrentPosition(double) override { return false; }
-    std::optional<double> duration() override { return std::nullopt; }
-    std::optional<int> playState() override { return std::nullopt; }
-    bool setPlayCount(int) override { return false; }
-    bool setLoop(std::optional<double>, std::optional<double>) override { return false; }
-    bool setVolume(int) override { return false; }
-    std::optional<int> volume() override { return std::nullopt; }
-    bool setMute(bool) override { return false; }
-    std::optional<bool> mute() override { return std::nullopt; }
-};
 
 struct NoDialogs : Dialogs {
     QStringList errors;
