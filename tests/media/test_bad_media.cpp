@@ -8,6 +8,7 @@
 #include "repeat/Repeat.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeDialogs.h"
+#include "support/Harness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,17 +42,7 @@ public:
 };
 
 // The window's pieces around the real player.
-struct Rig {
-    Form1State st;
-    MpvPlayer mp{QStringLiteral("null")};
-    FakeDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
+struct Rig : RealPlayerCtx {
     StatusView view;
     repeat::EngineLoop loop;
 

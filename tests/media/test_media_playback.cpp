@@ -15,20 +15,6 @@
 
 namespace {
 
-// The main window's pieces around a real player.
-struct RealPlayerCtx {
-    Form1State st;
-    MpvPlayer mp{QStringLiteral("null")};
-    FakeDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
-};
-
 class MediaPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -6,6 +6,7 @@
 #include "media/Media.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
+#include "player/MpvPlayer.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -26,6 +27,20 @@ struct Harness {
     QTemporaryDir dir;
 
     QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+};
+
+// The same pieces around the real player on the silent output.
+struct RealPlayerCtx {
+    Form1State st;
+    MpvPlayer mp{QStringLiteral("null")};
+    FakeDialogs dlg;
+    CommonDialog Cd{dlg};
+    QWidget window;
+    QPlainTextEdit Rtb{&window};
+    QPlainTextEdit rtb2{&window};
+    QComboBox Combo1{&window};
+    FileList File1;
+    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
 };
 
 // Whole-file helpers for fixtures.
