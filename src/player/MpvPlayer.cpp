@@ -23,6 +23,14 @@ constexpr uint64_t kSeekReplyBase = 1000;
 // several times within one timer event, and each read is a round trip to the engine's thread.
 constexpr qint64 kPositionReuseUs = 4000;
 
+// While the media plays steadily, the position between two reads from the engine is the last
+// read plus the time since: each read is a round trip that wakes the engine's thread, and at
+// 50 ticks a second those wakeups cost as much as the playback itself. The engine is read again
+// at least this often, and always near a jump it makes by itself (the loop's end, the file's
+// end) or while the heard position is being corrected.
+constexpr qint64 kPositionRereadUs = 200000;
+constexpr double kJumpGuard = 0.1;
+
 // A .ram is a short list of addresses; anything longer is not one.
 constexpr qint64 kRamMaxBytes = 64 * 1024;
 constexpr int kRamMaxDepth = 3;
@@ -217,7 +225,11 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
                 seekQueued_ = true;
         }
         break;
+    case MPV_EVENT_SEEK:
+        posValid_ = false;   // a jump, ours or the engine's own
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        posValid_ = false;
         // The latest seek has landed; from now on the engine's position is the truth.
         if (seekPending_ && seekQueued_) {
             seekPending_ = false;
@@ -235,6 +247,8 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         const bool hasFlag = p->format == MPV_FORMAT_FLAG && p->data;
         const bool hasDouble = p->format == MPV_FORMAT_DOUBLE && p->data;
         const bool flag = hasFlag && *static_cast<int *>(p->data) != 0;
+        if (name == "pause" || name == "eof-reached" || name == "paused-for-cache")
+            posValid_ = false;   // the clock stops or starts: read the engine afresh
         if (name == "pause") {
             if (hasFlag)
                 paused_ = flag;
@@ -417,6 +431,7 @@ bool MpvPlayer::play()
     stopped_ = false;
     paused_ = false;
     userPaused_ = false;
+    posValid_ = false;
     return setProp("pause", "no");
 }
 
@@ -428,6 +443,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
+    posValid_ = false;
     return setProp("pause", "yes");
 }
 
@@ -474,11 +490,15 @@ std::optional<double> MpvPlayer::currentPosition()
         return std::nullopt;
     const qint64 now = nowUs();
     if (!posValid_ || now - posReadAt_ >= kPositionReuseUs) {
-        double t = 0;
-        if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)) {
+        const double guess = posCache_ + static_cast<double>(now - posReadAt_) / 1e6;
+        if (posValid_ && now - realReadAt_ < kPositionRereadUs && playingSteadily() && clearOfJumps(guess)) {
+            posCache_ = guess;
+            posReadAt_ = now;
+        } else if (double t = 0; mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)) {
             posCache_ = t;
             posValid_ = true;
             posReadAt_ = now;
+            realReadAt_ = now;
         } else if (!posValid_) {
             return std::nullopt;
         }
@@ -486,6 +506,20 @@ std::optional<double> MpvPlayer::currentPosition()
     const double p = heardPosition(posCache_);
     lastReported_ = p;
     return p;
+}
+
+bool MpvPlayer::playingSteadily() const
+{
+    return loaded_ && !loading_ && !paused_ && !stopped_ && !buffering_ && !eof_ && !floorActive_;
+}
+
+bool MpvPlayer::clearOfJumps(double raw) const
+{
+    if (raw < 0)
+        return false;
+    if (abActive_ && (raw < abA_ || raw >= abB_ - kJumpGuard))
+        return false;
+    return duration_ <= 0 || raw < duration_ - kJumpGuard;
 }
 
 // mpv's time-pos is the decoded position less the audio still buffered for the output.
@@ -581,6 +615,7 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
 {
     if (!h)
         return false;
+    posValid_ = false;   // the engine may jump at once
     if (!a || !b) {
         if (abActive_)
             abClearedAt_ = nowUs();

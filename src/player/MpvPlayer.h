@@ -58,6 +58,8 @@ private:
     void applyPlayCount();
     double heardPosition(double raw);
     bool loopEndTakenForFileEnd() const;
+    bool playingSteadily() const;
+    bool clearOfJumps(double raw) const;
 
     mpv_handle *h = nullptr;
     std::atomic<bool> wakePosted_{false};
@@ -86,10 +88,12 @@ private:
     double seekTarget_ = 0;
     uint64_t seekId_ = 0;
 
-    // The position read from the engine, reused within a few milliseconds.
+    // The position last served (read from the engine, or carried forward from such a read by
+    // the clock), reused within a few milliseconds.
     double posCache_ = 0;
     bool posValid_ = false;
     qint64 posReadAt_ = -1000000;
+    qint64 realReadAt_ = -1000000;   // when the engine itself was last read
     double lastReported_ = 0;
 
     // After a seek has landed: the engine may read short of it for a while.
