@@ -3,7 +3,8 @@
 // outputs are measured: mpv's null output, and a PulseAudio null sink served by a daemon of
 // the bench's own (what a listener's desktop does, without a sound card).
 //
-//   cpu_loop [seconds]                 the table (20 s windows by default)
+//   cpu_loop [seconds]                 the table (20 s windows by default; CPU_LOOP_ROUNDS=n
+//                                      rounds per output, 2 by default)
 //   cpu_loop seconds ours-null|ours-pulse|timer
 //                                      one measurement only, for running under a profiler
 #include "app/Form1State.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <cmath>
@@ -390,19 +392,29 @@ int main(int argc, char **argv)
                 "tick us");
 
     // Rounds alternate the players, so that a burst of load from elsewhere does not decide alone.
-    constexpr int kRounds = 2;
+    // More rounds (CPU_LOOP_ROUNDS) narrow the figures on a noisy machine.
+    const int asked = qEnvironmentVariableIntValue("CPU_LOOP_ROUNDS");
+    const int kRounds = asked > 0 ? std::min(asked, 50) : 2;
     struct Sums {
         double ours = 0, mpv = 0;
         double oursMin = 1e9, oursMax = 0, mpvMin = 1e9, mpvMax = 0;
         bool ok = true;
     };
     bool ok = true;
-    auto measureOutput = [&](const char *name, const QString &ao, const PulseDaemon *pd) {
+    // Each player meets a daemon fresh from start: one that has been through underruns with the
+    // player before may have moved to a shorter latency and costs more for the next one.
+    auto fresh = [&](PulseDaemon *pd) {
+        if (!pd)
+            return true;
+        pd->stop();
+        return pd->start(dir.path());
+    };
+    auto measureOutput = [&](const char *name, const QString &ao, PulseDaemon *pd) {
         Sums s;
         for (int round = 1; round <= kRounds; ++round) {
-            const Result ours = measureOurs(mp3, ao, pd);
+            const Result ours = fresh(pd) ? measureOurs(mp3, ao, pd) : Result{};
             printRow(name, round, "velmora (player, tick, panel)", ours);
-            const Result mpv = measureMpv(mp3, ao, pd);
+            const Result mpv = fresh(pd) ? measureMpv(mp3, ao, pd) : Result{};
             printRow(name, round, "mpv command line, same options", mpv);
             s.ok = s.ok && ours.cpu >= 0 && mpv.cpu >= 0;
             s.ours += ours.cpu;
