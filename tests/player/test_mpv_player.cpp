@@ -119,6 +119,31 @@ TEST_F(MpvPlayerTest, PositionReadRightAfterAPutIsTheNewPosition)
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
 }
 
+// Between reads from the engine the position is carried forward by the clock: read at the
+// monitor's pace it must keep to playback's own pace, neither running ahead nor falling back.
+TEST_F(MpvPlayerTest, PositionReadOftenKeepsToThePlaybackClock)
+{
+    openPlaying("three.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.3; }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    const double base = pos();
+    double last = base, worstBack = 0, worstOff = 0;
+    while (clock.elapsed() < 1500) {
+        QTest::qWait(7);
+        const double p = pos();
+        const double expected = base + clock.nsecsElapsed() / 1e9;
+        worstBack = std::max(worstBack, last - p);
+        worstOff = std::max(worstOff, std::abs(p - expected));
+        last = p;
+    }
+    // A loaded machine can stall the engine for a few tens of milliseconds; a carried position
+    // that runs away (a wrong unit, no fresh read) is far beyond these.
+    EXPECT_LT(worstBack, 0.1);
+    EXPECT_LT(worstOff, 0.15);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
+}
+
 TEST_F(MpvPlayerTest, PlayCountPlaysThatManyTimesThenStops)
 {
     ASSERT_TRUE(mp.setPlayCount(3));
