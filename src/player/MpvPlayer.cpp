@@ -26,8 +26,8 @@ constexpr qint64 kPositionReuseUs = 4000;
 // While the media plays steadily, the position between two reads from the engine is the last
 // read plus the time since: each read is a round trip that wakes the engine's thread, and at
 // 50 ticks a second those wakeups cost as much as the playback itself. The engine is read again
-// at least this often, and always near a jump it makes by itself (the loop's end, the file's
-// end) or while the heard position is being corrected.
+// at least this often, after anything it reports or is told, near a jump it makes by itself
+// (the loop's end, the file's end), and while the heard position is being corrected.
 constexpr qint64 kPositionRereadUs = 200000;
 constexpr double kJumpGuard = 0.1;
 
@@ -169,6 +169,9 @@ void MpvPlayer::drainEvents()
 
 void MpvPlayer::handleEvent(const mpv_event &ev)
 {
+    // Whatever the engine reports (a jump of its own, a seek landing, pause, the end, a new
+    // file) may have moved or stopped its clock: the next position is read from it afresh.
+    posValid_ = false;
     switch (ev.event_id) {
     case MPV_EVENT_START_FILE:
         loading_ = true;
@@ -182,7 +185,6 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
             break;   // an older source; the newer one follows
         loading_ = false;
         loaded_ = true;
-        posValid_ = false;
         // The length is known once the file is open, but its change event may come some events
         // later: a tick in between would see the media playing and take the previous media's
         // length for this one's, and the default end point with it.
@@ -225,15 +227,10 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
                 seekQueued_ = true;
         }
         break;
-    case MPV_EVENT_SEEK:
-        posValid_ = false;   // a jump, ours or the engine's own
-        break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        posValid_ = false;
         // The latest seek has landed; from now on the engine's position is the truth.
         if (seekPending_ && seekQueued_) {
             seekPending_ = false;
-            posValid_ = false;
             floorActive_ = true;
             floor_ = seekTarget_;
             lastReported_ = seekTarget_;
@@ -247,8 +244,6 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         const bool hasFlag = p->format == MPV_FORMAT_FLAG && p->data;
         const bool hasDouble = p->format == MPV_FORMAT_DOUBLE && p->data;
         const bool flag = hasFlag && *static_cast<int *>(p->data) != 0;
-        if (name == "pause" || name == "eof-reached" || name == "paused-for-cache")
-            posValid_ = false;   // the clock stops or starts: read the engine afresh
         if (name == "pause") {
             if (hasFlag)
                 paused_ = flag;
@@ -299,6 +294,7 @@ bool MpvPlayer::command(std::initializer_list<const char *> args, uint64_t reply
 {
     if (!h)
         return false;
+    posValid_ = false;   // the engine may jump or stop at once
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
     return mpv_command_async(h, replyId, argv.data()) >= 0;
@@ -308,6 +304,7 @@ bool MpvPlayer::setProp(const char *name, const char *value)
 {
     if (!h)
         return false;
+    posValid_ = false;   // the engine may jump or stop at once
     const QByteArray v(value);
     char *data = const_cast<char *>(v.constData());
     return mpv_set_property_async(h, 0, name, MPV_FORMAT_STRING, &data) >= 0;
@@ -385,7 +382,6 @@ bool MpvPlayer::setURL(const QString &url)
     duration_ = -1;
     seekPending_ = false;
     seekBeforeOpen_ = false;
-    posValid_ = false;
     floorActive_ = false;
     lastReported_ = 0;
 
@@ -431,7 +427,6 @@ bool MpvPlayer::play()
     stopped_ = false;
     paused_ = false;
     userPaused_ = false;
-    posValid_ = false;
     return setProp("pause", "no");
 }
 
@@ -443,7 +438,6 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
-    posValid_ = false;
     return setProp("pause", "yes");
 }
 
@@ -615,7 +609,6 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
 {
     if (!h)
         return false;
-    posValid_ = false;   // the engine may jump at once
     if (!a || !b) {
         if (abActive_)
             abClearedAt_ = nowUs();
