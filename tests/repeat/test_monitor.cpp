@@ -1,5 +1,6 @@
 #include "repeat/Repeat.h"
 #include "repeat/QStringPrinter.h"
+#include "repeat/RegionState.h"
 #include "support/FakePlayer.h"
 
 #include <cmath>
@@ -40,14 +41,27 @@ public:
     }
 };
 
-Form1State region(float start, float end, float len = 60)
-{
+// A form, a player that reports `state`, `dur` and `pos`, the bar and the engine loop kept
+// between ticks.
+struct Monitor {
     Form1State st;
-    st.StartPos = start;
-    st.EndPos = end;
-    st.MediaLen = len;
-    return st;
-}
+    LoopPlayer mp;
+    FakeView view;
+    repeat::EngineLoop loop;
+
+    Monitor(const Form1State &form, std::optional<int> state, std::optional<double> dur,
+            std::optional<double> pos)
+        : st(form)
+    {
+        mp.state = state;
+        mp.dur = dur;
+        mp.position = pos;
+    }
+    // The monitor that only polls.
+    void tick() { repeat::Tick(st, mp, view); }
+    // The monitor that also keeps the engine's loop.
+    void tickWithLoop() { repeat::Tick(st, mp, view, loop); }
+};
 
 QString statusText(const char *a, const char *b, const char *q, const char *len)
 {
@@ -96,80 +110,69 @@ TEST(Tick, LoopsBackWhenPlaybackLeavesTheRegion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st = region(c.start, c.end, c.len);
-        FakePlayer mp;
-        mp.dur = c.len;
-        mp.position = c.pos;
-        mp.stateSequence = c.states;
-        mp.state = 42;   // a read beyond the script is not "playing"
-        FakeView view;
-        repeat::Tick(st, mp, view);
+        // 42: a state read beyond the script is not "playing".
+        Monitor m(region(c.start, c.end, c.len), 42, c.len, c.pos);
+        m.mp.stateSequence = c.states;
+        m.tick();
         if (c.seeks) {
-            ASSERT_EQ(mp.seeks.size(), 1u);
-            EXPECT_EQ(mp.seeks[0], static_cast<double>(c.start));
+            ASSERT_EQ(m.mp.seeks.size(), 1u);
+            EXPECT_EQ(m.mp.seeks[0], static_cast<double>(c.start));
         } else {
-            EXPECT_TRUE(mp.seeks.empty());
+            EXPECT_TRUE(m.mp.seeks.empty());
         }
-        EXPECT_TRUE(mp.stateSequence.empty());
-        EXPECT_FLOAT_EQ(st.StartPos, c.start);
-        EXPECT_FLOAT_EQ(st.EndPos, c.end);
+        EXPECT_TRUE(m.mp.stateSequence.empty());
+        EXPECT_FLOAT_EQ(m.st.StartPos, c.start);
+        EXPECT_FLOAT_EQ(m.st.EndPos, c.end);
     }
 }
 
 TEST(Tick, NewMediaGetsItsLengthAndDefaultEnd)
 {
-    Form1State st = region(0, 0, 0);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 0.0;
-    FakeView view;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(st.MediaLen, 60.0f);
-    EXPECT_EQ(st.EndPos, f32(60 - 0.03));
-    EXPECT_EQ(st.EndPos, 59.97f);
-    EXPECT_TRUE(mp.seeks.empty());
-    EXPECT_EQ(view.status, statusText("00:00.000", "00:59.970", "00:00.000", "01:00.000"));
+    Monitor m(region(0, 0, 0), Playing, 60.0, 0.0);
+    m.tick();
+    EXPECT_EQ(m.st.MediaLen, 60.0f);
+    EXPECT_EQ(m.st.EndPos, f32(60 - 0.03));
+    EXPECT_EQ(m.st.EndPos, 59.97f);
+    EXPECT_TRUE(m.mp.seeks.empty());
+    EXPECT_EQ(m.view.status, statusText("00:00.000", "00:59.970", "00:00.000", "01:00.000"));
 
-    mp.position = 59.93;
-    repeat::Tick(st, mp, view);
-    EXPECT_TRUE(mp.seeks.empty());
-    mp.position = 59.941;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(mp.seeks, std::vector<double>{0.0});
+    m.mp.position = 59.93;
+    m.tick();
+    EXPECT_TRUE(m.mp.seeks.empty());
+    m.mp.position = 59.941;
+    m.tick();
+    EXPECT_EQ(m.mp.seeks, std::vector<double>{0.0});
 }
 
 TEST(Tick, StatusLine)
 {
-    Form1State st = region(10, 12.5f, 0);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 75.25;
-    mp.positionSequence = {11.0, 11.25};   // P, then Q
-    FakeView view;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(view.status, QStringLiteral("复读区间: 00:10.000-00:12.500    播放时间: 00:11.250/01:15.250"));
+    Monitor m(region(10, 12.5f, 0), Playing, 75.25, 0.0);
+    m.mp.positionSequence = {11.0, 11.25};   // P, then Q
+    m.tick();
+    const QString shown =
+        QStringLiteral("复读区间: 00:10.000-00:12.500    播放时间: 00:11.250/01:15.250");
+    EXPECT_EQ(m.view.status, shown);
 
     // Position unreadable for the status line: it keeps its text.
-    st.StartPos = 11;
-    mp.positionSequence = {11.0, std::nullopt};
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(view.statusWrites, 1);
-    EXPECT_EQ(view.status, QStringLiteral("复读区间: 00:10.000-00:12.500    播放时间: 00:11.250/01:15.250"));
+    m.st.StartPos = 11;
+    m.mp.positionSequence = {11.0, std::nullopt};
+    m.tick();
+    EXPECT_EQ(m.view.statusWrites, 1);
+    EXPECT_EQ(m.view.status, shown);
 
     // An end point below zero is shown with its sign.
-    st = region(0, -0.05f, 60);
-    mp.dur = 60.0;
-    mp.position = 0.0;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(view.status, statusText("00:00.000", "-00:00.050", "00:00.000", "01:00.000"));
+    m.st = region(0, -0.05f, 60);
+    m.mp.dur = 60.0;
+    m.mp.position = 0.0;
+    m.tick();
+    EXPECT_EQ(m.view.status, statusText("00:00.000", "-00:00.050", "00:00.000", "01:00.000"));
 
     // Hours.
-    st = region(3600, 7200.5f, 36000);
-    mp.dur = 36000.0;
-    mp.position = 5400.25;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(view.status, statusText("60:00.000", "120:00.500", "90:00.250", "600:00.000"));
+    m.st = region(3600, 7200.5f, 36000);
+    m.mp.dur = 36000.0;
+    m.mp.position = 5400.25;
+    m.tick();
+    EXPECT_EQ(m.view.status, statusText("60:00.000", "120:00.500", "90:00.250", "600:00.000"));
 }
 
 TEST(Tick, StatesThatDoNotPlay)
@@ -186,34 +189,24 @@ TEST(Tick, StatesThatDoNotPlay)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st = region(0, 0, 30);
-        FakePlayer mp;
-        mp.state = c.state;
-        mp.dur = 60.0;
-        mp.position = 70.0;
-        FakeView view;
-        repeat::Tick(st, mp, view);
-        EXPECT_EQ(view.enablings, 1);   // every tick, every state
-        EXPECT_TRUE(view.left.has_value());
-        EXPECT_EQ(st.MediaLen, c.refreshes ? 60.0f : 30.0f);
-        EXPECT_EQ(st.EndPos, c.refreshes ? 59.97f : 0.0f);
-        EXPECT_EQ(view.statusWrites, c.refreshes ? 1 : 0);
-        EXPECT_TRUE(mp.seeks.empty());
+        Monitor m(region(0, 0, 30), c.state, 60.0, 70.0);
+        m.tick();
+        EXPECT_EQ(m.view.enablings, 1);   // every tick, every state
+        EXPECT_TRUE(m.view.left.has_value());
+        EXPECT_EQ(m.st.MediaLen, c.refreshes ? 60.0f : 30.0f);
+        EXPECT_EQ(m.st.EndPos, c.refreshes ? 59.97f : 0.0f);
+        EXPECT_EQ(m.view.statusWrites, c.refreshes ? 1 : 0);
+        EXPECT_TRUE(m.mp.seeks.empty());
     }
 }
 
 TEST(Tick, DurationUnreadableKeepsTheLength)
 {
     for (std::optional<double> d : {std::optional<double>(), std::optional<double>(std::nan(""))}) {
-        Form1State st = region(10, 20, 45);
-        FakePlayer mp;
-        mp.state = Playing;
-        mp.dur = d;
-        mp.position = 12.0;
-        FakeView view;
-        repeat::Tick(st, mp, view);
-        EXPECT_EQ(st.MediaLen, 45.0f);
-        EXPECT_EQ(view.statusWrites, 1);
+        Monitor m(region(10, 20, 45), Playing, d, 12.0);
+        m.tick();
+        EXPECT_EQ(m.st.MediaLen, 45.0f);
+        EXPECT_EQ(m.view.statusWrites, 1);
     }
 }
 
@@ -237,154 +230,119 @@ TEST(Tick, RegionMarker)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st = region(c.start, c.end, c.len);
-        FakePlayer mp;
-        mp.state = Paused;
-        FakeView view;
-        view.width = c.barWidth;
-        repeat::Tick(st, mp, view);
-        ASSERT_EQ(view.left.has_value(), c.wantLeft.has_value());
+        Monitor m(region(c.start, c.end, c.len), Paused, 0.0, 0.0);
+        m.view.width = c.barWidth;
+        m.tick();
+        ASSERT_EQ(m.view.left.has_value(), c.wantLeft.has_value());
         if (c.wantLeft)
-            EXPECT_NEAR(*view.left, *c.wantLeft, 1e-6);
-        ASSERT_EQ(view.markerWidth.has_value(), c.wantWidth.has_value());
+            EXPECT_NEAR(*m.view.left, *c.wantLeft, 1e-6);
+        ASSERT_EQ(m.view.markerWidth.has_value(), c.wantWidth.has_value());
         if (c.wantWidth)
-            EXPECT_NEAR(*view.markerWidth, *c.wantWidth, 1e-3);
+            EXPECT_NEAR(*m.view.markerWidth, *c.wantWidth, 1e-3);
     }
 }
 
 TEST(Tick, StaleLengthUntilTheNewMediaPlays)
 {
     // A new file was loaded: region reset, the player still opening it.
-    Form1State st = region(0, 0, 60);
-    FakePlayer mp;
-    mp.state = Transitioning;
-    mp.dur = 30.0;
-    FakeView view;
-    st.StartPos = 15;
-    repeat::Tick(st, mp, view);
-    EXPECT_NEAR(*view.left, 15 * 9555.0 / 60 + 540, 1e-6);   // against the old length
-    mp.state = Playing;
-    mp.position = 16.0;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(st.MediaLen, 30.0f);
-    EXPECT_EQ(st.EndPos, 29.97f);
-    repeat::Tick(st, mp, view);
-    EXPECT_NEAR(*view.left, 15 * 9555.0 / 30 + 540, 1e-6);
+    Monitor m(region(0, 0, 60), Transitioning, 30.0, 0.0);
+    m.st.StartPos = 15;
+    m.tick();
+    EXPECT_NEAR(*m.view.left, 15 * 9555.0 / 60 + 540, 1e-6);   // against the old length
+    m.mp.state = Playing;
+    m.mp.position = 16.0;
+    m.tick();
+    EXPECT_EQ(m.st.MediaLen, 30.0f);
+    EXPECT_EQ(m.st.EndPos, 29.97f);
+    m.tick();
+    EXPECT_NEAR(*m.view.left, 15 * 9555.0 / 30 + 540, 1e-6);
 }
 
 TEST(Tick, PausedEditsMoveTheMarkerButNotTheStatus)
 {
-    Form1State st = region(10, 12.5f, 60);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 11.0;
-    FakeView view;
-    repeat::Tick(st, mp, view);
-    const QString before = view.status;
+    Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+    m.tick();
+    const QString before = m.view.status;
 
-    mp.state = Paused;
-    mp.position = 20.0;
-    st.EndPos = 15;
-    repeat::Tick(st, mp, view);
-    EXPECT_NEAR(*view.markerWidth, 5 * 9555.0 / 60, 1e-3);
-    EXPECT_EQ(view.status, before);
-    EXPECT_TRUE(mp.seeks.empty());
+    m.mp.state = Paused;
+    m.mp.position = 20.0;
+    m.st.EndPos = 15;
+    m.tick();
+    EXPECT_NEAR(*m.view.markerWidth, 5 * 9555.0 / 60, 1e-3);
+    EXPECT_EQ(m.view.status, before);
+    EXPECT_TRUE(m.mp.seeks.empty());
 
     // Playback goes on: the first tick sends it back to the start.
-    mp.state = Playing;
-    st.EndPos = 12.5f;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(mp.seeks, std::vector<double>{10.0});
-    EXPECT_NE(view.status, before);
+    m.mp.state = Playing;
+    m.st.EndPos = 12.5f;
+    m.tick();
+    EXPECT_EQ(m.mp.seeks, std::vector<double>{10.0});
+    EXPECT_NE(m.view.status, before);
 }
 
 TEST(Tick, EndBeforeStartSeeksEveryTickAndKeepsTheWidth)
 {
-    Form1State st = region(10, 13, 60);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 11.0;
-    FakeView view;
-    repeat::Tick(st, mp, view);
-    const double width = *view.markerWidth;
+    Monitor m(region(10, 13, 60), Playing, 60.0, 11.0);
+    m.tick();
+    const double width = *m.view.markerWidth;
 
-    mp.position = 25.0;
-    repeat::Stset(st, mp);   // F2 after the end
-    ASSERT_FLOAT_EQ(st.StartPos, 25);
+    m.mp.position = 25.0;
+    repeat::Stset(m.st, m.mp);   // F2 after the end
+    ASSERT_FLOAT_EQ(m.st.StartPos, 25);
     for (int i = 0; i < 3; ++i)
-        repeat::Tick(st, mp, view);
-    EXPECT_EQ(mp.seeks, std::vector<double>({25.0, 25.0, 25.0}));
-    EXPECT_EQ(*view.markerWidth, width);
+        m.tick();
+    EXPECT_EQ(m.mp.seeks, std::vector<double>({25.0, 25.0, 25.0}));
+    EXPECT_EQ(*m.view.markerWidth, width);
 }
 
 TEST(Tick, JumpToTheEndStartsTheRegionOver)
 {
-    Form1State st = region(10, 20, 60);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 16.0;
-    FakeView view;
-    repeat::Forwardseek(st, mp);
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(mp.seeks, std::vector<double>({20.0, 10.0}));
+    Monitor m(region(10, 20, 60), Playing, 60.0, 16.0);
+    repeat::Forwardseek(m.st, m.mp);
+    m.tick();
+    EXPECT_EQ(m.mp.seeks, std::vector<double>({20.0, 10.0}));
 }
 
 TEST(Tick, IdleTicksBuildTheStatusOnce)
 {
-    Form1State st = region(10, 20, 60);
-    FakePlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 12.0;
-    FakeView view;
-    repeat::EngineLoop loop;
+    Monitor m(region(10, 20, 60), Playing, 60.0, 12.0);
     for (int i = 0; i < 3; ++i)
-        repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(view.statusWrites, 1);
-    mp.position = 12.02;
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(view.statusWrites, 2);
-    st.EndPos = 18;
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(view.statusWrites, 3);
-    EXPECT_EQ(view.status, statusText("00:10.000", "00:18.000", "00:12.020", "01:00.000"));
+        m.tickWithLoop();
+    EXPECT_EQ(m.view.statusWrites, 1);
+    m.mp.position = 12.02;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.statusWrites, 2);
+    m.st.EndPos = 18;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.statusWrites, 3);
+    EXPECT_EQ(m.view.status, statusText("00:10.000", "00:18.000", "00:12.020", "01:00.000"));
 }
 
 TEST(EngineLoop, FollowsTheRegionWhilePlaying)
 {
-    Form1State st = region(0, 0, 0);
-    LoopPlayer mp;
-    mp.state = Undefined;
-    mp.dur = 60.0;
-    mp.position = 0.0;
-    FakeView view;
-    repeat::EngineLoop loop;
-
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 0);   // nothing was handed, nothing to take back
+    Monitor m(region(0, 0, 0), Undefined, 60.0, 0.0);
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 0);   // nothing was handed, nothing to take back
 
     // The media plays: the default region goes to the engine, once.
-    mp.state = Playing;
-    repeat::Tick(st, mp, view, loop);
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 1);
-    EXPECT_EQ(mp.loopA, 0.0);
-    EXPECT_EQ(mp.loopB, static_cast<double>(f32(f32(60 - 0.03) - 0.03)));
+    m.mp.state = Playing;
+    m.tickWithLoop();
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 1);
+    EXPECT_EQ(m.mp.loopA, 0.0);
+    EXPECT_EQ(m.mp.loopB, static_cast<double>(f32(f32(60 - 0.03) - 0.03)));
 
     // An edit reaches the engine on the next tick.
-    mp.position = 11.0;
-    repeat::Stset(st, mp);   // F2 at 11
-    mp.position = 12.0;
-    repeat::Edset(st, mp);   // F3 at 12
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 2);
-    EXPECT_EQ(mp.loopA, 11.0);
-    EXPECT_EQ(mp.loopB, static_cast<double>(f32(12.0 - 0.03)));
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 2);
+    m.mp.position = 11.0;
+    repeat::Stset(m.st, m.mp);   // F2 at 11
+    m.mp.position = 12.0;
+    repeat::Edset(m.st, m.mp);   // F3 at 12
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 2);
+    EXPECT_EQ(m.mp.loopA, 11.0);
+    EXPECT_EQ(m.mp.loopB, static_cast<double>(f32(12.0 - 0.03)));
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 2);
 }
 
 TEST(EngineLoop, ClearedWhenThereIsNothingToRepeat)
@@ -405,55 +363,38 @@ TEST(EngineLoop, ClearedWhenThereIsNothingToRepeat)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st = region(10, 12.5f, 60);
-        LoopPlayer mp;
-        mp.state = Playing;
-        mp.dur = 60.0;
-        mp.position = 11.0;
-        FakeView view;
-        repeat::EngineLoop loop;
-        repeat::Tick(st, mp, view, loop);
-        ASSERT_EQ(mp.loopA, 10.0);
+        Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+        m.tickWithLoop();
+        ASSERT_EQ(m.mp.loopA, 10.0);
 
-        st.StartPos = c.start;
-        st.EndPos = c.end;
-        mp.state = c.state;
-        repeat::Tick(st, mp, view, loop);
-        repeat::Tick(st, mp, view, loop);
-        EXPECT_EQ(mp.loopCalls, 2);
-        EXPECT_FALSE(mp.loopA.has_value());
-        EXPECT_FALSE(mp.loopB.has_value());
+        m.st.StartPos = c.start;
+        m.st.EndPos = c.end;
+        m.mp.state = c.state;
+        m.tickWithLoop();
+        m.tickWithLoop();
+        EXPECT_EQ(m.mp.loopCalls, 2);
+        EXPECT_FALSE(m.mp.loopA.has_value());
+        EXPECT_FALSE(m.mp.loopB.has_value());
     }
 }
 
 TEST(EngineLoop, RefusedHandoverIsRetried)
 {
-    Form1State st = region(10, 12.5f, 60);
-    LoopPlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 11.0;
-    mp.failSetters = true;
-    FakeView view;
-    repeat::EngineLoop loop;
-    repeat::Tick(st, mp, view, loop);
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 2);
-    mp.failSetters = false;
-    repeat::Tick(st, mp, view, loop);
-    repeat::Tick(st, mp, view, loop);
-    EXPECT_EQ(mp.loopCalls, 3);
-    EXPECT_EQ(mp.loopA, 10.0);
+    Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+    m.mp.failSetters = true;
+    m.tickWithLoop();
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 2);
+    m.mp.failSetters = false;
+    m.tickWithLoop();
+    m.tickWithLoop();
+    EXPECT_EQ(m.mp.loopCalls, 3);
+    EXPECT_EQ(m.mp.loopA, 10.0);
 }
 
 TEST(EngineLoop, ThreeArgumentTickHandsNothingOver)
 {
-    Form1State st = region(10, 12.5f, 60);
-    LoopPlayer mp;
-    mp.state = Playing;
-    mp.dur = 60.0;
-    mp.position = 11.0;
-    FakeView view;
-    repeat::Tick(st, mp, view);
-    EXPECT_EQ(mp.loopCalls, 0);
+    Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+    m.tick();
+    EXPECT_EQ(m.mp.loopCalls, 0);
 }

@@ -1,4 +1,5 @@
 #include "repeat/Repeat.h"
+#include "repeat/RegionState.h"
 #include "support/FakePlayer.h"
 
 #include <cmath>
@@ -26,10 +27,7 @@ void runCommandCases(const std::vector<CommandCase> &cases)
 {
     for (const CommandCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st;
-        st.StartPos = c.start;
-        st.EndPos = c.end;
-        st.MediaLen = c.mediaLen;
+        Form1State st = region(c.start, c.end, c.mediaLen);
         FakePlayer mp;
         mp.position = c.pos;
         mp.state = c.state;
@@ -133,10 +131,7 @@ TEST(RegionCommands, FailedReads)
 
 TEST(RegionCommands, RepeatedNudgesStop)
 {
-    Form1State st;
-    st.StartPos = 1.0f;
-    st.EndPos = 20;
-    st.MediaLen = 60;
+    Form1State st = region(1.0f, 20, 60);
     FakePlayer mp;
     mp.state = PlayStateValue::Playing;
     for (int i = 0; i < 30; ++i)
@@ -153,10 +148,7 @@ TEST(RegionCommands, RepeatedNudgesStop)
 
 TEST(RegionCommands, FailedShiftSeekStillMovesTheRegion)
 {
-    Form1State st;
-    st.StartPos = 10;
-    st.EndPos = 12.5f;
-    st.MediaLen = 60;
+    Form1State st = region(10, 12.5f, 60);
     FakePlayer mp;
     mp.failSetters = true;
     repeat::pForward(st, mp);
@@ -196,10 +188,7 @@ TEST(SetSE, BarPresses)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1State st;
-        st.StartPos = c.start;
-        st.EndPos = c.end;
-        st.MediaLen = c.mediaLen;
+        Form1State st = region(c.start, c.end, c.mediaLen);
         repeat::SetSE(st, c.x, c.b, c.barWidth);
         EXPECT_FLOAT_EQ(st.StartPos, c.wantStart);
         EXPECT_FLOAT_EQ(st.EndPos, c.wantEnd);

@@ -1,4 +1,5 @@
 #include "repeat/Repeat.h"
+#include "repeat/RegionState.h"
 #include "support/FakePlayer.h"
 
 #include <cmath>
@@ -82,10 +83,7 @@ TEST(Jumps, StopAtTheRegionsEdges)
         for (int state : {Undefined, Stopped, Paused, Playing, Transitioning}) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(state);
-            Form1State st;
-            st.StartPos = 10;
-            st.EndPos = 20;
-            st.MediaLen = 60;
+            Form1State st = region(10, 20, 60);
             FakePlayer mp;
             mp.state = state;
             mp.positionSequence = c.positions;
