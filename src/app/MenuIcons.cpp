@@ -14,8 +14,8 @@ const QColor kPaper(252, 252, 255);
 const QColor kStart(30, 160, 60);    // start point: green, as the region marker
 const QColor kEnd(205, 60, 50);      // end point
 const QColor kFolder(232, 184, 62);
-QColor kBlue() { return QColor(47, 109, 181); }
-QColor kTeal() { return QColor(38, 166, 170); }
+const QColor kBlue(47, 109, 181);
+const QColor kTeal(38, 166, 170);
 
 QPen pen(const QColor &c, double w = 1.6) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
@@ -109,6 +109,22 @@ void timeline(QPainter &p, double y = 12)
     p.drawLine(QPointF(1.5, y), QPointF(22.5, y));
 }
 
+// The region's start (or end) point on the time line, its bracket at x: a dot where it is set
+// "here", otherwise an arrow from the middle outwards, the start moving earlier and the end later.
+void regionPoint(QPainter &p, double x, bool start, bool here)
+{
+    const QColor &c = start ? kStart : kEnd;
+    timeline(p);
+    bracket(p, x, start, c);
+    if (here) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(x - 2, 10, 4, 4));
+    } else {
+        arrow(p, 12, 12, start ? 2 : 22, c);
+    }
+}
+
 void region(QPainter &p, double l, double r)
 {
     p.setPen(Qt::NoPen);
@@ -123,7 +139,7 @@ void draw(QPainter &p, int n)
     switch (n) {
     case 1:   // open an audio file
         page(p, QRectF(4.5, 2.5, 15, 19));
-        note(p, QPointF(10.5, 17), kBlue());
+        note(p, QPointF(10.5, 17), kBlue);
         break;
     case 2:   // open a folder of audio files
         folder(p);
@@ -176,7 +192,7 @@ void draw(QPainter &p, int n)
         p.drawText(QRectF(0, 0, 16, 22), Qt::AlignCenter, QStringLiteral("A"));
         f.setPixelSize(12);
         p.setFont(f);
-        p.setPen(kTeal());
+        p.setPen(kTeal);
         p.drawText(QRectF(12, 8, 12, 15), Qt::AlignCenter, QStringLiteral("a"));
         break;
     }
@@ -190,32 +206,20 @@ void draw(QPainter &p, int n)
         arrow(p, 12, 10, 22, kEnd);
         break;
     case 9:   // start point here
-        timeline(p);
-        bracket(p, 9, true, kStart);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kStart);
-        p.drawEllipse(QRectF(7, 10, 4, 4));
+        regionPoint(p, 9, true, true);
         break;
     case 10:   // start point earlier
-        timeline(p);
-        bracket(p, 15, true, kStart);
-        arrow(p, 12, 12, 2, kStart);
+        regionPoint(p, 15, true, false);
         break;
     case 11:   // end point here
-        timeline(p);
-        bracket(p, 15, false, kEnd);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kEnd);
-        p.drawEllipse(QRectF(13, 10, 4, 4));
+        regionPoint(p, 15, false, true);
         break;
     case 19:   // end point later
-        timeline(p);
-        bracket(p, 9, false, kEnd);
-        arrow(p, 12, 12, 22, kEnd);
+        regionPoint(p, 9, false, false);
         break;
     case 12:   // pause / continue
         p.setPen(pen(kInk.darker(120), 1));
-        p.setBrush(kBlue());
+        p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(5.5, 4.5, 4.5, 15), 1.2, 1.2);
         p.drawRoundedRect(QRectF(14, 4.5, 4.5, 15), 1.2, 1.2);
         break;
@@ -226,15 +230,15 @@ void draw(QPainter &p, int n)
         break;
     case 14:   // back to the start point
         bracket(p, 5, true, kStart, 5, 19);
-        triangle(p, QPointF(7, 12), 13, 14, false, kBlue());
+        triangle(p, QPointF(7, 12), 13, 14, false, kBlue);
         break;
     case 15:   // jump back
-        triangle(p, QPointF(2, 12), 10, 13, false, kBlue());
-        triangle(p, QPointF(11, 12), 10, 13, false, kBlue());
+        triangle(p, QPointF(2, 12), 10, 13, false, kBlue);
+        triangle(p, QPointF(11, 12), 10, 13, false, kBlue);
         break;
     case 16:   // jump forward
-        triangle(p, QPointF(13, 12), 10, 13, true, kBlue());
-        triangle(p, QPointF(22, 12), 10, 13, true, kBlue());
+        triangle(p, QPointF(13, 12), 10, 13, true, kBlue);
+        triangle(p, QPointF(22, 12), 10, 13, true, kBlue);
         break;
     case 17:   // region later by its length
         region(p, 2.5, 11.5);

@@ -22,6 +22,27 @@ QImage canvas(int w, int h)
     return img;
 }
 
+// An opaque picture shaded from top to bottom through the given colour stops.
+QImage shaded(int w, int h, const QGradientStops &stops)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient g(0, 0, 0, h);
+    g.setStops(stops);
+    QPainter(&img).fillRect(img.rect(), g);
+    return img;
+}
+
+// The banner's waveform, a sentence of speech in kBars bars. Bar i's height: `quiet` at the ends,
+// up to `quiet + loud` in the middle, times a fixed ripple between 0.55 and 1.
+constexpr int kBars = 44;
+double speech(int i, double quiet, double loud)
+{
+    const double env = std::sin(M_PI * (i + 0.5) / kBars);
+    return (quiet + loud * env) * (0.55 + 0.45 * std::fabs(std::sin(i * 1.7) * std::cos(i * 0.6)));
+}
+
+double barLeft(int i) { return 112 + i * 5.4; }
+
 QFont sansFont(double px, bool bold)
 {
     QFont f;
@@ -125,17 +146,15 @@ QPixmap bannerPicture()
 
     // Waveform across the banner: a sentence of speech, louder in the middle.
     const double mid = 62;
-    for (int i = 0; i < 44; ++i) {
-        const double x = 112 + i * 5.4;
-        const double env = std::sin(M_PI * (i + 0.5) / 44.0);
-        const double amp = (6 + 30 * env) * (0.55 + 0.45 * std::fabs(std::sin(i * 1.7) * std::cos(i * 0.6)));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < kBars; ++i) {
+        const double amp = speech(i, 6, 30);
         QLinearGradient bar(0, mid - amp, 0, mid + amp);
         bar.setColorAt(0, QColor(47, 109, 181, 220));
         bar.setColorAt(0.5, QColor(38, 166, 170, 230));
         bar.setColorAt(1, QColor(47, 109, 181, 220));
-        p.setPen(Qt::NoPen);
         p.setBrush(bar);
-        p.drawRoundedRect(QRectF(x, mid - amp, 3.2, 2 * amp), 1.6, 1.6);
+        p.drawRoundedRect(QRectF(barLeft(i), mid - amp, 3.2, 2 * amp), 1.6, 1.6);
     }
     // The repeated stretch, marked as on the program's region bar.
     p.setBrush(QColor(34, 200, 60, 45));
@@ -175,13 +194,9 @@ QPixmap bannerPicture()
     for (int y = 130; y < H; y += 16)
         p.drawLine(QPointF(16, y), QPointF(W - 16, y));
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < 44; ++i) {
-        const double x = 112 + i * 5.4;
-        const double env = std::sin(M_PI * (i + 0.5) / 44.0);
-        const double amp = (3 + 12 * env) * (0.55 + 0.45 * std::fabs(std::sin(i * 1.7) * std::cos(i * 0.6)));
-        p.setBrush(QColor(38, 166, 170, 45));
-        p.drawRoundedRect(QRectF(x, 112, 3.2, amp), 1.6, 1.6);
-    }
+    p.setBrush(QColor(38, 166, 170, 45));
+    for (int i = 0; i < kBars; ++i)
+        p.drawRoundedRect(QRectF(barLeft(i), 112, 3.2, speech(i, 3, 12)), 1.6, 1.6);
     p.end();
     return QPixmap::fromImage(img);
 }
@@ -190,13 +205,8 @@ QPixmap barPicture()
 {
     // A groove: pale grey-blue, a touch lighter in its middle, a dark line along top and bottom.
     const int W = 64, H = 16;
-    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+    QImage img = shaded(W, H, {{0, QColor(176, 190, 212)}, {0.45, QColor(214, 223, 238)}, {1, QColor(188, 201, 222)}});
     QPainter p(&img);
-    QLinearGradient g(0, 0, 0, H);
-    g.setColorAt(0, QColor(176, 190, 212));
-    g.setColorAt(0.45, QColor(214, 223, 238));
-    g.setColorAt(1, QColor(188, 201, 222));
-    p.fillRect(img.rect(), g);
     p.setPen(QColor(44, 58, 84));
     p.drawLine(0, 0, W - 1, 0);
     p.drawLine(0, H - 1, W - 1, H - 1);
@@ -209,17 +219,8 @@ QPixmap barPicture()
 QPixmap markerPicture()
 {
     // Bright green, lighter towards its top and bottom edges.
-    const int W = 16, H = 11;
-    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 0, H);
-    g.setColorAt(0, QColor(190, 255, 190));
-    g.setColorAt(0.35, QColor(40, 230, 60));
-    g.setColorAt(0.65, QColor(40, 230, 60));
-    g.setColorAt(1, QColor(190, 255, 190));
-    p.fillRect(img.rect(), g);
-    p.end();
-    return QPixmap::fromImage(img);
+    const QColor edge(190, 255, 190), green(40, 230, 60);
+    return QPixmap::fromImage(shaded(16, 11, {{0, edge}, {0.35, green}, {0.65, green}, {1, edge}}));
 }
 
 QIcon appIcon()
