@@ -40,7 +40,7 @@ TEST(LoopingWindow, RegionSetWithF2AndF3LoopsWithStatusAndMarker)
     // Two returns to the start point, seen as the position falling back.
     int returns = 0;
     double last = pos();
-    QTest::qWaitFor([&] {
+    static_cast<void>(QTest::qWaitFor([&] {   // the count is checked below
         const double p = pos();
         if (p < last - 1.0) {
             ++returns;
@@ -48,7 +48,7 @@ TEST(LoopingWindow, RegionSetWithF2AndF3LoopsWithStatusAndMarker)
         }
         last = p;
         return returns >= 2;
-    }, 40000);
+    }, 40000));
     EXPECT_GE(returns, 2);
     EXPECT_LT(last, end + 0.1);
 
