@@ -25,6 +25,13 @@ QString clockText(int sec)
     return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 
+// Playing, or on its way to play: the button offers a pause.
+bool running(int state)
+{
+    using namespace PlayStateValue;
+    return state == Playing || state == Buffering || state == Transitioning;
+}
+
 QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &tip)
 {
     auto *b = new QToolButton(parent);
@@ -96,8 +103,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
 
 void PlayerPanel::togglePlay()
 {
-    const int st = mp.playState().value_or(0);
-    if (st == 3 || st == 6 || st == 9)
+    if (running(mp.playState().value_or(PlayStateValue::Undefined)))
         mp.pause();
     else
         mp.play();
@@ -113,12 +119,13 @@ void PlayerPanel::seekToSlider()
 
 void PlayerPanel::showState(int state)
 {
-    const bool running = state == 3 || state == 6 || state == 9;
-    playPause->setIcon(style()->standardIcon(running ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    playPause->setToolTip(running ? QStringLiteral("暂停") : QStringLiteral("播放"));
-    playPause->setEnabled(state != 0);
-    stopButton->setEnabled(state == 2 || state == 3 || state == 6);
-    position->setEnabled(state != 0);
+    using namespace PlayStateValue;
+    const bool pausable = running(state);
+    playPause->setIcon(style()->standardIcon(pausable ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playPause->setToolTip(pausable ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    playPause->setEnabled(state != Undefined);
+    stopButton->setEnabled(state == Paused || state == Playing || state == Buffering);
+    position->setEnabled(state != Undefined);
 }
 
 void PlayerPanel::showMute(bool on)
@@ -131,14 +138,14 @@ void PlayerPanel::refresh()
 {
     updating = true;
 
-    const int state = mp.playState().value_or(0);
+    const int state = mp.playState().value_or(PlayStateValue::Undefined);
     if (state != shownState) {
         shownState = state;
         showState(state);
     }
 
     const double dur = mp.duration().value_or(0.0);
-    const double pos = state == 0 ? 0.0 : mp.currentPosition().value_or(0.0);
+    const double pos = state == PlayStateValue::Undefined ? 0.0 : mp.currentPosition().value_or(0.0);
     const int durMs = toMs(dur);
     if (durMs != shownDurMs) {
         shownDurMs = durMs;
