@@ -9,6 +9,7 @@
 # SHOT=/path.png chooses where the screenshot goes (default /tmp/pkgshot-fresh.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/xwindow.sh
 deb=${1:-$(ls -t build-pkg/velmora_*.deb 2>/dev/null | head -1)}
 [ -f "$deb" ] || { echo "check-package-fresh: no package (make package)"; exit 1; }
 deb=$(realpath "$deb")
@@ -60,16 +61,9 @@ echo "CJK font brought in: $(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Pac
 echo "== run the launcher's command as an ordinary user"
 cmd=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/velmora.desktop")
 echo "Exec=$cmd"
-disp=
-for n in $(seq 200 249); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
-done
 # The chroot reaches the display through its abstract socket (same network namespace), so no
-# folder of the host is mounted into it; no access control, as the display is private and local.
-Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$disp
-for i in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# folder of the host is mounted into it.
+start_display 200 249 /dev/null
 mkdir -p "$root/tmp/home" "$root/tmp/run"
 chown 65534:65534 "$root/tmp/home" "$root/tmp/run"
 chmod 700 "$root/tmp/run"
@@ -77,13 +71,7 @@ chroot "$root" setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i DISPLAY="$disp" HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run PATH=/usr/bin:/bin \
   sh -c "cd / && exec $cmd" >"$root/tmp/run.log" 2>&1 &
 app=$!
-win=
-for i in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_window "$app"
 if [ -z "$win" ]; then
   bad "no window appeared"; cat "$root/tmp/run.log"
   kill "$app" 2>/dev/null || true
@@ -92,8 +80,7 @@ else
   echo "window: '$(xdotool getwindowname "$win")' $(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')"
   import -window root "$SHOT"
   echo "screenshot: $SHOT"
-  python3 scripts/xclose.py "$win"
-  for i in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  close_window "$win" "$app"
   if kill -0 "$app" 2>/dev/null; then bad "still running 10 s after its window was closed"; kill "$app"; fi
   if wait "$app"; then echo "closed, exit status 0"; else bad "exit status $?"; fi
   [ -s "$root/tmp/run.log" ] && { echo "its output:"; sed 's/^/  /' "$root/tmp/run.log"; }

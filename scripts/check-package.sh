@@ -10,6 +10,7 @@
 # SHOT=/path.png chooses where the screenshot goes (default /tmp/pkgshot.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/xwindow.sh
 ROOT=$PWD
 deb=${1:-$(ls -t build-pkg/velmora_*.deb 2>/dev/null | head -1)}
 [ -f "$deb" ] || { echo "check-package: no package (make package)"; exit 1; }
@@ -61,26 +62,12 @@ mkdir -p "$user_home" "$tmp/run"
 chown 65534:65534 "$user_home" "$tmp/run"
 chmod 700 "$tmp/run"
 chmod 755 "$tmp"
-disp=
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
-done
-# No access control on this private, local-only display, so the other user can connect to it.
-Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp -ac >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$disp
-for i in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 150 199 "$tmp/xvfb.log"
 setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i DISPLAY="$disp" HOME="$user_home" XDG_RUNTIME_DIR="$tmp/run" PATH=/usr/bin:/bin \
   sh -c "cd / && exec $cmd" >"$tmp/run.log" 2>&1 &
 app=$!
-win=
-for i in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_window "$app"
 if [ -z "$win" ]; then
   bad "no window appeared"; cat "$tmp/run.log"
   kill "$app" 2>/dev/null || true
@@ -89,8 +76,7 @@ else
   echo "window: '$(xdotool getwindowname "$win")' $(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'), pid $(xdotool getwindowpid "$win")"
   import -window root "$SHOT"
   echo "screenshot: $SHOT"
-  python3 scripts/xclose.py "$win"
-  for i in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  close_window "$win" "$app"
   if kill -0 "$app" 2>/dev/null; then bad "still running 10 s after its window was closed"; kill "$app"; fi
   wait "$app" && echo "closed, exit status 0" || bad "exit status $?"
 fi
@@ -101,17 +87,10 @@ find "$user_home" -type f -printf '  ~/%P\n'
 echo "== run it as root too, whose runs may write beside the program"
 HOME="$tmp/roothome" XDG_RUNTIME_DIR="$tmp/run" sh -c "cd / && exec $cmd" >"$tmp/run-root.log" 2>&1 &
 app=$!
-win=
-for i in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^Velmora' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_window "$app"
 if [ -n "$win" ]; then
   sleep 1
-  python3 scripts/xclose.py "$win"
-  for i in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  close_window "$win" "$app"
   kill "$app" 2>/dev/null || true
   wait "$app" || true
 else
