@@ -12,10 +12,16 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <utility>
 
-struct Harness {
+// The main window's pieces around a player of type P, built from playerArgs.
+template <class P>
+struct WindowPieces {
+    template <class... A>
+    explicit WindowPieces(A &&...playerArgs) : mp(std::forward<A>(playerArgs)...) {}
+
     Form1State st;
-    FakePlayer mp;
+    P mp;
     FakeDialogs dlg;
     CommonDialog Cd{dlg};
     QWidget window;
@@ -24,23 +30,18 @@ struct Harness {
     QComboBox Combo1{&window};
     FileList File1;
     AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
+};
+
+// Around FakePlayer, with a scratch folder for the files a test writes.
+struct Harness : WindowPieces<FakePlayer> {
     QTemporaryDir dir;
 
     QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
 
 // The same pieces around the real player on the silent output.
-struct RealPlayerCtx {
-    Form1State st;
-    MpvPlayer mp{QStringLiteral("null")};
-    FakeDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
+struct RealPlayerCtx : WindowPieces<MpvPlayer> {
+    RealPlayerCtx() : WindowPieces(QStringLiteral("null")) {}
 };
 
 // Whole-file helpers for fixtures.
