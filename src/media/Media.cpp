@@ -55,8 +55,8 @@ namespace media {
 
 namespace {
 
-const QString kMediaFilter = QStringLiteral(
-    "支持的媒体文件(*.wma;*.mp3;*.wav;*.au;*.rm;*.ram)|*.wma;*.mp3;*.wav;*.au;*.rm;*.ram");
+// The open dialog offers the same kinds of media as the folder list.
+const QString kMediaFilter = QStringLiteral("支持的媒体文件(%1)|%1").arg(FileList::defaultPattern());
 
 // The unsaved-changes test of the open and pick commands. A source that cannot be read
 // counts as open media: better one question too many than typed text lost.
@@ -88,17 +88,11 @@ void LoadAudio(AppCtx &c, const QString &filen)
 
     c.Rtb.setFocus();
 
-    // An ordinary file only; a folder of that name does not count.
-    bool bound = false;
-    if (QFileInfo(companion).isFile()) {
-        bound = text::loadf(c.Rtb, companion) && text::loadf(c.rtb2, companion);
-    }
-    if (bound) {
-        c.st.HasTxt = true;
-        c.st.TxtPath = companion;
-    } else {
-        // Missing, or there but unreadable: the pane starts empty and unbound either way,
-        // so that nothing of the previous text stays behind under the new media.
+    // An ordinary file only (a folder of that name does not count). Missing, or there but
+    // unreadable: the pane starts empty and unbound either way, so that nothing of the
+    // previous text stays behind under the new media.
+    QString why;
+    if (!text::bindTextFile(c, companion, why)) {
         c.st.HasTxt = false;
         emptyBoxes(c);
     }

@@ -220,6 +220,19 @@ bool loadf(QPlainTextEdit &tx, const QString &ftn)
     return true;
 }
 
+bool bindTextFile(AppCtx &c, const QString &path, QString &why)
+{
+    // Read before binding: a file that cannot be read leaves everything as it was.
+    QString docForm;
+    if (!readTextFile(path, docForm, why))
+        return false;
+    c.st.HasTxt = true;
+    c.st.TxtPath = path;
+    fillBox(c.Rtb, docForm);
+    fillBox(c.rtb2, docForm);
+    return true;
+}
+
 bool savf(AppCtx &c, QString fln)
 {
     if (fln.isEmpty())
@@ -292,16 +305,9 @@ void LoadTxt(AppCtx &c)
     if (!c.Cd.ShowOpen() || c.Cd.FileName.isEmpty())
         return;
     const QString name = c.Cd.FileName;
-    // Read before binding: a file that cannot be read leaves everything as it was.
-    QString docForm, why;
-    if (!readTextFile(name, docForm, why)) {
+    QString why;
+    if (!bindTextFile(c, name, why))
         c.dlg.error(QStringLiteral("无法读取文件 %1：%2").arg(name, why));
-        return;
-    }
-    c.st.HasTxt = true;
-    c.st.TxtPath = name;
-    fillBox(c.Rtb, docForm);
-    fillBox(c.rtb2, docForm);
 }
 
 void Save(AppCtx &c)

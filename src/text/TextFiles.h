@@ -23,6 +23,9 @@ QByteArray encodeText(const QString &text);
 // when the file cannot be read, is not an ordinary file or is far too large for a text;
 // an empty name does nothing and returns true.
 bool loadf(QPlainTextEdit &tx, const QString &ftn);
+// Reads the file once into the pane and its saved copy and binds the pane to it. False when
+// it cannot be read (as loadf), everything then left as it was and why telling the reason.
+bool bindTextFile(AppCtx &c, const QString &path, QString &why);
 // Writes the pane's text and CR LF to fln (".txt" appended unless it ends so), replacing
 // the file only once the new content is complete. False when nothing was written: the user
 // has been told which file and why (an empty name writes nothing and tells nothing).
