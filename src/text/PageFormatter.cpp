@@ -27,17 +27,9 @@ PageFormatter::PageFormatter(const QPlainTextEdit &box, const QPaintDevice *targ
 
 PageFormatter::~PageFormatter() = default;
 
-void PageFormatter::release()
+void PageFormatter::layOut(Para &p, int i, qreal width) const
 {
-    cur_.reset();
-    width_ = -1;
-    curPara_ = 0;
-    curLine_ = 0;
-}
-
-void PageFormatter::layOut(Para &p, qreal width) const
-{
-    const QString &s = paras_.at(curPara_);
+    const QString &s = paras_.at(i);
     p.layout = std::make_unique<QTextLayout>(s, font_, const_cast<QPaintDevice *>(target_));
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -69,9 +61,21 @@ const PageFormatter::Para &PageFormatter::paragraph(int i, qreal width)
         curPara_ = i;
         width_ = width;
         cur_ = std::make_unique<Para>();
-        layOut(*cur_, width);
+        layOut(*cur_, i, width);
     }
     return *cur_;
+}
+
+// Moves on to the start of the next paragraph; after the last one, past the end (false).
+bool PageFormatter::nextParagraph(qreal width)
+{
+    if (curPara_ + 1 >= paras_.size()) {
+        ++curPara_;
+        cur_.reset();
+        return false;
+    }
+    paragraph(curPara_ + 1, width);
+    return true;
 }
 
 void PageFormatter::seek(int cp, qreal width)
@@ -115,12 +119,8 @@ int PageFormatter::formatRange(QPainter *painter, const QRectF &rect, int cpMin)
     while (curPara_ < count) {
         const Para &p = paragraph(curPara_, width);
         if (p.layout->lineCount() == 0) {   // not expected of QTextLayout; never loop on it
-            if (curPara_ + 1 >= count) {
-                ++curPara_;
-                cur_.reset();
+            if (!nextParagraph(width))
                 break;
-            }
-            paragraph(curPara_ + 1, width);
             continue;
         }
         const QTextLine line = p.layout->lineAt(curLine_);
@@ -132,12 +132,8 @@ int PageFormatter::formatRange(QPainter *painter, const QRectF &rect, int cpMin)
         y += h;
         if (++curLine_ >= p.layout->lineCount()) {
             curLine_ = 0;
-            if (curPara_ + 1 >= count) {
-                ++curPara_;
-                cur_.reset();
+            if (!nextParagraph(width))
                 break;
-            }
-            paragraph(curPara_ + 1, width);
         }
     }
     if (curPara_ >= count) {

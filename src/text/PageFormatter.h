@@ -35,14 +35,12 @@ public:
     // that does not fit is left for the next page.
     int formatRange(QPainter *painter, const QRectF &rect, int cpMin);
 
-    // Frees the layouts kept between calls.
-    void release();
-
 private:
     struct Para;
     void seek(int cp, qreal width);
     const Para &paragraph(int i, qreal width);
-    void layOut(Para &p, qreal width) const;
+    bool nextParagraph(qreal width);
+    void layOut(Para &p, int i, qreal width) const;
 
     QFont font_;
     const QPaintDevice *target_;

@@ -91,9 +91,7 @@ bool PrintText(QPlainTextEdit &box, QPrinter &printer, int left, int top, int ri
     }
     if (printer.printerState() == QPrinter::Error)
         return fail();
-    const bool ok = painter.end();
-    fmt.release();
-    return ok && printer.printerState() != QPrinter::Error;
+    return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
 void FontCommand(AppCtx &c)
@@ -142,13 +140,14 @@ QString BytesToStr(const QByteArray &bytes)
 {
     QString s;
     s.reserve(bytes.size());
+    QStringDecoder dec(QStringConverter::System, QStringConverter::Flag::Stateless);
     for (const char ch : bytes) {
         if (ch == 0)
             break;
         const auto b = static_cast<unsigned char>(ch);
         // Each byte by itself in the locale's code page. A byte that is no character on its own
         // (any byte from 0x80 in UTF-8) is taken as Latin-1, so every byte gives one character.
-        QStringDecoder dec(QStringConverter::System, QStringConverter::Flag::Stateless);
+        dec.resetState();   // an error is the one byte's alone
         const QString one = dec(QByteArrayView(&ch, 1));
         if (!dec.hasError() && one.size() == 1 && one.at(0) != QChar::ReplacementCharacter)
             s += one;
