@@ -1,5 +1,5 @@
 // LoadAudio, the open-audio command and the pick from the list, on a FakePlayer.
-// The companion text goes through the text routines (Ls, loadf) and the prompt through AskSave.
+// The companion text goes through the text routines (Ls, bindTextFile) and the prompt through AskSave.
 #include "media/Media.h"
 #include "support/Harness.h"
 #include "text/TextFiles.h"
