@@ -768,7 +768,7 @@ int main(int argc, char **argv)
                         range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed,
                         r.f.hasReaction ? range(r.f.reactMin, r.f.reactMax).c_str() : "");
         }
-        if (r.subject == "Velmora F5" || r.subject == "Velmora F7")
+        if (r.subject.rfind("Velmora ", 0) == 0)   // F5, F7 and Ctrl+F7 alike
             met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;
     }
     std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
