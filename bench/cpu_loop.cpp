@@ -7,7 +7,7 @@
 //                                      rounds per output, 2 by default)
 //   cpu_loop seconds ours-null|ours-pulse|timer
 //                                      one measurement only, for running under a profiler
-#include "app/Form1State.h"
+#include "core/Form1State.h"
 #include "app/Menus.h"
 #include "app/StatusLabel.h"
 #include "player/MpvPlayer.h"

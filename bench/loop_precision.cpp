@@ -11,7 +11,7 @@
 //     seek anchor).
 // Both output latencies are measured: a low-latency one (a silent 20 ms stream kept playing on
 // the sink) and the sink's default.
-#include "app/Form1State.h"
+#include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "player/Player.h"
 #include "repeat/Repeat.h"

@@ -1,8 +1,8 @@
 // Loading and saving a large dictation text, against Qt's own setPlainText of the same text,
 // and the cost of the save entries' enabling rule on that text (it runs every 20 ms).
-#include "app/AppCtx.h"
-#include "app/CommonDialog.h"
-#include "app/Dialogs.h"
+#include "core/AppCtx.h"
+#include "core/CommonDialog.h"
+#include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"

@@ -1,7 +1,7 @@
 // qtFileFilter on any text never fails; for a well-formed filter ("desc|pats|desc|pats", or bare
 // patterns), the file dialog, parsing the result as Qt does, offers exactly the given entries.
 #include "FuzzSupport.h"
-#include "app/CommonDialog.h"
+#include "core/CommonDialog.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // File names: Ls takes off exactly the extension of the last component, and savf writes to the
 // name it was given, with ".txt" appended unless the name already ends so in any case.
 #include "FuzzSupport.h"
-#include "app/AppCtx.h"
-#include "app/CommonDialog.h"
-#include "app/Dialogs.h"
+#include "core/AppCtx.h"
+#include "core/CommonDialog.h"
+#include "core/Dialogs.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"
 #include "text/TextFiles.h"

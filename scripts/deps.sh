@@ -7,6 +7,8 @@ PKGS=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmpv-dev mpv
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  qt6-translations-l10n locales
   libgtest-dev libgmock-dev
   fonts-wqy-microhei fonts-liberation2
   xvfb xauth imagemagick x11-utils openbox

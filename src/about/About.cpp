@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 #include <QtMath>
-#include "app/Dialogs.h"
-#include "app/Pictures.h"
-#include "app/Twips.h"
+#include "core/Dialogs.h"
+#include "pictures/Pictures.h"
+#include "core/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // The Exit command: one question, then the program ends at once or runs on.
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include "app/Form1.h"
 #include "text/TextFiles.h"
 

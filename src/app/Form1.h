@@ -1,9 +1,9 @@
 #pragma once
 // The main window: owns every control and the shared state, runs start-up, close and the
 // 20 ms monitor tick, and binds the menu entries to their commands.
-#include "app/AppCtx.h"
-#include "app/CommonDialog.h"
-#include "app/Form1State.h"
+#include "core/AppCtx.h"
+#include "core/CommonDialog.h"
+#include "core/Form1State.h"
 #include "media/Media.h"
 #include "repeat/Repeat.h"
 

@@ -2,8 +2,8 @@
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
-#include "app/Pictures.h"
-#include "app/Twips.h"
+#include "pictures/Pictures.h"
+#include "core/Twips.h"
 #include "player/PlayerPanel.h"
 
 #include <QComboBox>

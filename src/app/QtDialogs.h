@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs as the user sees them: Qt's message boxes, file and folder dialogs, font
 // dialog, the default printer and the desktop's browser.
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include <QPointer>
 
 class QtDialogs : public Dialogs {

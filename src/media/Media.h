@@ -1,6 +1,6 @@
 #pragma once
 // Handing media to the player with its companion text, and the folder list.
-#include "app/AppCtx.h"
+#include "core/AppCtx.h"
 #include <QString>
 #include <QStringList>
 

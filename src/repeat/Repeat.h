@@ -1,7 +1,8 @@
 #pragma once
 // The repeat engine: region commands, transport commands and the 20 ms monitor tick.
 // Region values are float; arithmetic is done in double and stored through f32().
-#include "app/Form1State.h"
+#include "core/F32.h"
+#include "core/Form1State.h"
 #include <QString>
 #include <optional>
 
@@ -9,9 +10,7 @@ class Player;
 
 namespace repeat {
 
-// Rounds a computed value to float, as every stored region value and every computed
-// side of a comparison is.
-float f32(double v);
+using core::f32;
 
 // "mm:ss.mmm" text of a time in seconds.
 QString Ms2t(float t);

@@ -1,7 +1,7 @@
 #pragma once
 // Printing the text pane, page after page, and choosing its font.
-#include "app/AppCtx.h"
-#include "app/Dialogs.h"
+#include "core/AppCtx.h"
+#include "core/Dialogs.h"
 #include <QByteArray>
 #include <QString>
 

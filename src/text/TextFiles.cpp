@@ -1,7 +1,7 @@
 #include "text/TextFiles.h"
 
-#include "app/CommonDialog.h"
-#include "app/Dialogs.h"
+#include "core/CommonDialog.h"
+#include "core/Dialogs.h"
 #include "player/Player.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 // Dictation text files, the saved copy and the unsaved-changes prompt; the text commands.
-#include "app/AppCtx.h"
+#include "core/AppCtx.h"
 #include <QByteArray>
 #include <QString>
 

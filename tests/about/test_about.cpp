@@ -1,7 +1,7 @@
 // The about box and the two web pages.
 #include "about/About.h"
-#include "app/Pictures.h"
-#include "app/Twips.h"
+#include "pictures/Pictures.h"
+#include "core/Twips.h"
 #include "support/FakeDialogs.h"
 
 #include <QApplication>

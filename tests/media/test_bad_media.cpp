@@ -1,8 +1,8 @@
 // Media that cannot be played, or only in part, through the real engine (null audio output),
 // LoadAudio and the monitor tick: nothing crashes, hangs or asks anything; the player and the
 // status line settle as the tick's rules say; and the next good file plays.
-#include "app/AppCtx.h"
-#include "app/CommonDialog.h"
+#include "core/AppCtx.h"
+#include "core/CommonDialog.h"
 #include "media/Media.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"

@@ -1,6 +1,6 @@
 // Media files of every offered type, and broken ones, through LoadAudio and the real player.
 #include "media/Media.h"
-#include "app/CommonDialog.h"
+#include "core/CommonDialog.h"
 #include "player/MpvPlayer.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeDialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The form as the repeat commands and the monitor see it: a region over media of a known length.
-#include "app/Form1State.h"
+#include "core/Form1State.h"
 
 inline Form1State region(float start, float end, float len = 60)
 {

@@ -1,6 +1,6 @@
 // The monitor hands a forward region to the engine's own loop while playing, and keeps its own
 // seek for every other region. Driven on the real MpvPlayer (null audio output) and the real tick.
-#include "app/Form1State.h"
+#include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"
 

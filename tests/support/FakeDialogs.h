@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs that answer from a script and record what was asked.
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 #include <QStringList>
 #include <deque>
 #include <functional>

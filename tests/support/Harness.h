@@ -1,8 +1,8 @@
 #pragma once
 // A stand-alone set of the main window's pieces for command tests: state, FakePlayer,
 // FakeDialogs, the file dialog, both text boxes, the drop-down and file lists.
-#include "app/AppCtx.h"
-#include "app/CommonDialog.h"
+#include "core/AppCtx.h"
+#include "core/CommonDialog.h"
 #include "media/Media.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"

@@ -1,5 +1,5 @@
 // The unsaved-changes prompt, Load text, Save, Save as and the select-all key.
-#include "app/CommonDialog.h"
+#include "core/CommonDialog.h"
 #include "support/Harness.h"
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"

@@ -1,5 +1,5 @@
 // The window's pictures, drawn once in code so that they stay sharp and need no files.
-#include "app/Pictures.h"
+#include "pictures/Pictures.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "app/CommonDialog.h"
-#include "app/Dialogs.h"
+#include "core/CommonDialog.h"
+#include "core/Dialogs.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces of the main window that the commands work on. Form1 hands out one of these;
 // tests build one from stand-alone widgets, a FakePlayer and scripted dialogs.
-#include "app/Form1State.h"
+#include "core/Form1State.h"
 
 class QComboBox;
 class QPlainTextEdit;
