@@ -223,6 +223,7 @@ Result measureOurs(const QString &mp3, const QString &ao, const PulseDaemon *pul
     }
     Form1State st;
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
     WindowView view;
     PlayerPanel panel(mp);
     mp.setPlayCount(9999);
@@ -244,7 +245,7 @@ Result measureOurs(const QString &mp3, const QString &ao, const PulseDaemon *pul
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const double t0 = threadCpuSeconds();
-        repeat::Tick(st, mp, view, loop);
+        repeat::Tick(st, mp, view, loop, status);
         panel.refresh();
         inTick += threadCpuSeconds() - t0;
         ++ticks;

@@ -510,11 +510,12 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     st.EndPos = endPos;
 
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         mp.nextKind = "monitor";
-        if (drive == Drive::Engine) repeat::Tick(st, mp, view, loop);
+        if (drive == Drive::Engine) repeat::Tick(st, mp, view, loop, status);
         else repeat::Tick(st, mp, view);
     });
     tick.start(20);

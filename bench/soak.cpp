@@ -157,6 +157,7 @@ int main(int argc, char **argv)
     Form1State st;
     View view;
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
     mp.setURL(QStringLiteral("file://") + wav);
 
     QElapsedTimer clock;
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
         if (lastTickAt >= 0)
             longestGapNs = std::max(longestGapNs, t0 - lastTickAt);
         lastTickAt = t0;
-        repeat::Tick(st, mp, view, loop);
+        repeat::Tick(st, mp, view, loop, status);
         const qint64 took = clock.nsecsElapsed() - t0;
         ++ticks;
         longestNs = std::max(longestNs, took);

@@ -21,15 +21,52 @@
 #include <QPlainTextEdit>
 #include <cmath>
 
+// What the monitor draws on: the region bar and its marker, the status line and the Save
+// entries. Geometry in twips; the bar's left edge is at 540.
+class WindowMonitorView final : public repeat::MonitorView {
+public:
+    explicit WindowMonitorView(Form1 &w) : w_(w) {}
+
+    double barWidth() override { return w_.p1->width() / w_.tw2px(); }
+
+    void setMarkerLeft(double tw) override
+    {
+        if (!std::isfinite(tw) || std::abs(tw) > 1e7)
+            return;
+        markerLeftTw = tw;
+        w_.pP->move(qRound(tw * w_.tw2px()), w_.pP->y());
+    }
+
+    void setMarkerWidth(double tw) override
+    {
+        if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
+            return;
+        w_.pP->resize(qRound(tw * w_.tw2px()), w_.pP->height());
+    }
+
+    void setStatus(const QString &t) override { showStatusText(*w_.lblSE, t); }
+
+    void applyEnablingRule() override
+    {
+        ::applyEnablingRule(w_.actSave_, w_.actSaveAs_, w_.st.HasTxt, *w_.Rtb);
+    }
+
+    double markerLeftTw = 540;   // where the marker was last put
+
+private:
+    Form1 &w_;
+};
+
 Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent)
-    : QMainWindow(parent), Cd(dialogs), mp_(player), dlg_(dialogs), settingsDir_(settingsDir),
-      ctx_{*this, player, dialogs, Cd, *(Rtb = new QPlainTextEdit), *(rtb2 = new QPlainTextEdit),
-           *(Combo1 = new QComboBox), File1, *this}
+    : QMainWindow(parent), Cd(dialogs), mp_(player), dlg_(dialogs), settingsDir_(settingsDir)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(appIcon());
     createControls();
+    ctx_ = std::make_unique<AppCtx>(
+        AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this});
+    view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
     bindCommands();
     applyBuiltInGeometry();
@@ -50,7 +87,7 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::tick()
 {
-    repeat::Tick(*this, mp_, *this, loop_);
+    repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     MpPanel->refresh();
 }
 
@@ -61,12 +98,16 @@ QAction *Form1::action(const char *name) const
 
 void Form1::bindCommands()
 {
+    // A name with no entry is a mistake in this table or in the menu tree: stop at once rather
+    // than leave an entry that does nothing.
     auto bind = [this](const char *name, auto fn) {
-        if (QAction *a = action(name))
-            connect(a, &QAction::triggered, this, fn);
+        QAction *a = action(name);
+        if (!a)
+            qFatal("no menu entry named %s", name);
+        connect(a, &QAction::triggered, this, fn);
     };
-    AppCtx &c = ctx_;
-    Form1State &st = *this;
+    AppCtx &c = *ctx_;
+    Form1State &st = this->st;
     Player &mp = mp_;
     bind("mnuOpenAudio", [&c] { media::OpenAudio(c); });
     bind("mnuOpenDir", [&c] { media::OpenDir(c); });
@@ -76,7 +117,7 @@ void Form1::bindCommands()
     bind("mnuPrint", [&c] { text::PrintCommand(c); });
     bind("mnuSetup", [&c] { text::FontCommand(c); });
     bind("mnuExit", [this] {
-        if (Exit(ctx_)) {
+        if (Exit(*ctx_)) {
             exiting = true;
             // Ends at once: no close step, the about box goes too.
             QApplication::closeAllWindows();
@@ -107,13 +148,13 @@ void Form1::bindCommands()
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {
         short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
         if (btn)
-            repeat::SetSE(*this, repeat::f32(xTwOnBar), btn, barWidth());
+            repeat::SetSE(this->st, repeat::f32(xTwOnBar), btn, view_->barWidth());
     };
     connect(p1, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px(), b);
     });
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
-        press(xPx / tw2px() + markerLeftTw_ - 540, b);
+        press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
     Rtb->installEventFilter(this);
 }
@@ -124,7 +165,7 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
         if (e->type() == QEvent::KeyPress) {
-            text::RtbKeyDown(ctx_, code);
+            text::RtbKeyDown(*ctx_, code);
             // Shift+Enter would insert a line separator, which is saved as a lone LF; a line
             // typed by the learner always ends in CR LF.
             if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
@@ -134,7 +175,7 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
             }
             // The pane's own Ctrl+A also selects everything; let it through.
         } else if (!ke->isAutoRepeat()) {
-            text::RtbKeyUp(ctx_, code);
+            text::RtbKeyUp(*ctx_, code);
         }
     }
     return QMainWindow::eventFilter(obj, e);
@@ -184,27 +225,3 @@ void Form1::changeEvent(QEvent *e)
     if (e->type() == QEvent::WindowStateChange)
         Resiz();
 }
-
-// ---- the monitor's view of the window
-
-double Form1::barWidth() { return p1->width() / tw2px(); }
-
-void Form1::setMarkerLeft(double tw)
-{
-    if (!std::isfinite(tw) || std::abs(tw) > 1e7)
-        return;
-    markerLeftTw_ = tw;
-    pP->move(qRound(tw * tw2px()), pP->y());
-}
-
-void Form1::setMarkerWidth(double tw)
-{
-    if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
-        return;
-    markerWidthTw_ = tw;
-    pP->resize(qRound(tw * tw2px()), pP->height());
-}
-
-void Form1::setStatus(const QString &t) { showStatusText(*lblSE, t); }
-
-void Form1::applyEnablingRule() { ::applyEnablingRule(actSave_, actSaveAs_, HasTxt, *Rtb); }

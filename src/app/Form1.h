@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -19,7 +20,9 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
-class Form1 : public QMainWindow, public Form1State, private repeat::MonitorView {
+class WindowMonitorView;
+
+class Form1 : public QMainWindow {
     Q_OBJECT
 public:
     // settingsDir: the folder that holds Settings.set (see settings::chooseDir).
@@ -50,26 +53,29 @@ public:
     // Places a control in twips relative to the client area (below the menu bar).
     void placeTw(QWidget *w, double left, double top, double width, double height);
 
-    AppCtx &ctx() { return ctx_; }
+    AppCtx &ctx() { return *ctx_; }
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
+    // What the window's commands share: the region, the media length, the text pane's file.
+    Form1State st;
+
     // Controls, named as in the layout tables.
-    QWidget *client = nullptr;
-    QPlainTextEdit *Rtb = nullptr;
-    QPlainTextEdit *rtb2 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label1 = nullptr;
-    PictureBox *Image1 = nullptr;
-    PictureBox *Image2 = nullptr;
-    PictureBox *pP = nullptr;
-    PictureBox *p1 = nullptr;
-    PlayerPanel *MpPanel = nullptr;   // objectName "Mp"
-    QLabel *lblSE = nullptr;
-    QTimer *Timer1 = nullptr;
-    CommonDialog Cd;
-    FileList File1;
+    QWidget *client = nullptr;          // the client area below the menu bar
+    QPlainTextEdit *Rtb = nullptr;      // the text pane: transcript or dictation
+    QPlainTextEdit *rtb2 = nullptr;     // hidden: the text as last loaded or saved, to tell changes
+    QComboBox *Combo1 = nullptr;        // drop-down list of the chosen folder's audio files
+    QLabel *Label2 = nullptr;           // hint line under the status line
+    QLabel *Label1 = nullptr;           // caption over the drop-down list
+    PictureBox *Image1 = nullptr;       // logo, top left
+    PictureBox *Image2 = nullptr;       // banner, top middle
+    PictureBox *pP = nullptr;           // region marker: spans the repeat region on the bar
+    PictureBox *p1 = nullptr;           // region bar: the whole media, clicked to set the points
+    PlayerPanel *MpPanel = nullptr;     // the player's own panel (the player is Mp())
+    QLabel *lblSE = nullptr;            // status line: region and play time
+    QTimer *Timer1 = nullptr;           // the 20 ms playback monitor
+    CommonDialog Cd;                    // the one open/save dialog, keeping filter and name
+    FileList File1;                     // hidden list of the chosen folder's audio files
 
     // Set by the Exit command: the program ends without the close step.
     bool exiting = false;
@@ -95,22 +101,17 @@ private:
     void updateMinimumSize();
     QAction *action(const char *name) const;
 
-    // MonitorView
-    double barWidth() override;
-    void setMarkerLeft(double twips) override;
-    void setMarkerWidth(double twips) override;
-    void setStatus(const QString &text) override;
-    void applyEnablingRule() override;
+    friend class WindowMonitorView;
 
     Player &mp_;
-    repeat::EngineLoop loop_;   // the region last handed to the engine
     Dialogs &dlg_;
     QString settingsDir_;
-    AppCtx ctx_;
+    std::unique_ptr<AppCtx> ctx_;               // built once the controls it names exist
+    std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
+    repeat::EngineLoop loop_;                   // the region last handed to the engine
+    repeat::StatusMemo statusMemo_;             // what the status line was last built from
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
-    double markerLeftTw_ = 540;
-    double markerWidthTw_ = 0;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
     bool frameAdopted_ = false;
     QSize builtInClient_;       // the built-in client size, menu bar included

@@ -63,7 +63,7 @@ void Form1::createControls()
     lblSE->adjustSize();
 
     MpPanel = new PlayerPanel(mp_, client);
-    MpPanel->setObjectName(QStringLiteral("Mp"));
+    MpPanel->setObjectName(QStringLiteral("MpPanel"));
     placeTw(MpPanel, 0, 7680, 10560, 675);
 
     p1 = new PictureBox(client);
@@ -95,12 +95,12 @@ void Form1::createControls()
     placeTw(Label2, 525, 7065, 5040, 240);
     Label2->adjustSize();
 
-    Combo1->setParent(client);
+    Combo1 = new QComboBox(client);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     placeTw(Combo1, 5940, 330, 2100, 300);
 
-    Rtb->setParent(client);
+    Rtb = new QPlainTextEdit(client);
     Rtb->setObjectName(QStringLiteral("Rtb"));
     Rtb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette rp = Rtb->palette();
@@ -108,7 +108,7 @@ void Form1::createControls()
     Rtb->setPalette(rp);
     placeTw(Rtb, 45, 780, 8535, 4575);
 
-    rtb2->setParent(client);
+    rtb2 = new QPlainTextEdit(client);
     rtb2->setObjectName(QStringLiteral("rtb2"));
     placeTw(rtb2, 120, 840, 8535, 4635);
     rtb2->hide();

@@ -41,8 +41,8 @@ bool acceptableFontName(const QString &name)
 
 void Form1::startUp()
 {
-    HasTxt = false;
-    TxtPath.clear();
+    st.HasTxt = false;
+    st.TxtPath.clear();
     mp_.setPlayCount(9999);
 
     // A folder, a device or a pipe of that name is no settings file.
@@ -54,7 +54,7 @@ void Form1::startUp()
             const settings::Lines lines = settings::readLines(f);
             f.close();
             for (int i = 0; i < settings::kKeptLines; ++i)
-                SetLines[i] = lines.entries[i];
+                st.SetLines[i] = lines.entries[i];
             applySettings();
             // Remembered for when the window gets its frame.
             wantOuter_ = frameGeometry().size();
@@ -74,16 +74,16 @@ void Form1::applySettings()
     // Any place from which some part of the window could still reach a screen.
     const double spanX = (std::abs(desk.left()) + desk.width() + kFrameSlackPx) / k;
     const double spanY = (std::abs(desk.top()) + desk.height() + kFrameSlackPx) / k;
-    auto num = [this](int i) { return double(repeat::f32(settings::readNumber(SetLines[i]))); };
+    auto num = [this](int i) { return double(repeat::f32(settings::readNumber(st.SetLines[i]))); };
     auto within = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
 
     if (const double w = num(0); within(w, 0, maxW))
         setOuterWidthTw(w);
     if (const double h = num(1); within(h, 0, maxH))
         setOuterHeightTw(h);
-    if (acceptableFontName(SetLines[2])) {
+    if (acceptableFontName(st.SetLines[2])) {
         QFont f = Rtb->font();
-        f.setFamily(SetLines[2]);
+        f.setFamily(st.SetLines[2]);
         Rtb->setFont(f);
     }
     if (const double pt = num(3); within(pt, 0, kMaxFontPoints) && pt > 0) {
@@ -91,7 +91,7 @@ void Form1::applySettings()
         f.setPointSizeF(pt);
         Rtb->setFont(f);
     }
-    switch (settings::readState(SetLines[4])) {
+    switch (settings::readState(st.SetLines[4])) {
     case 0: setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
     case 1: setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
     case 2: setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;

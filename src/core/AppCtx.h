@@ -12,13 +12,13 @@ class CommonDialog;
 class FileList;
 
 struct AppCtx {
-    Form1State &st;
-    Player &Mp;
-    Dialogs &dlg;
-    CommonDialog &Cd;
-    QPlainTextEdit &Rtb;
-    QPlainTextEdit &rtb2;
-    QComboBox &Combo1;
-    FileList &File1;
-    QWidget &window;   // caption and owner of dialogs
+    Form1State &st;          // region, media length, the text pane's file
+    Player &Mp;              // the media player (its panel is the window's MpPanel)
+    Dialogs &dlg;            // every question asked of the user
+    CommonDialog &Cd;        // the one open/save dialog, keeping filter and name between uses
+    QPlainTextEdit &Rtb;     // the text pane: transcript or dictation
+    QPlainTextEdit &rtb2;    // hidden copy of the text as last loaded or saved
+    QComboBox &Combo1;       // drop-down list of the chosen folder's audio files
+    FileList &File1;         // hidden list behind Combo1: the folder and its file names
+    QWidget &window;         // caption and owner of dialogs
 };

@@ -34,7 +34,7 @@ void drawMarker(const Form1State &st, MonitorView &view)
         view.setMarkerWidth(width);
 }
 
-void writeStatus(const Form1State &st, float q, MonitorView &view, EngineLoop *memo)
+void writeStatus(const Form1State &st, float q, MonitorView &view, StatusMemo *memo)
 {
     if (memo) {
         if (memo->built && memo->start == st.StartPos && memo->end == st.EndPos && memo->q == q &&
@@ -54,17 +54,17 @@ void writeStatus(const Form1State &st, float q, MonitorView &view, EngineLoop *m
 
 // Keeps the engine's own loop on a forward region while playing, and off otherwise. Only a
 // change is handed over; a refused handover is tried again on the next tick.
-void handOver(Player &mp, EngineLoop *memo, std::optional<double> a, std::optional<double> b)
+void handOver(Player &mp, EngineLoop *loop, std::optional<double> a, std::optional<double> b)
 {
-    if (!memo || (memo->a == a && memo->b == b))
+    if (!loop || (loop->a == a && loop->b == b))
         return;
     if (mp.setLoop(a, b)) {
-        memo->a = a;
-        memo->b = b;
+        loop->a = a;
+        loop->b = b;
     }
 }
 
-void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *memo)
+void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *loop, StatusMemo *status)
 {
     // 1. Where playback is now; unreadable counts as the media's start.
     float p = 0;
@@ -81,7 +81,7 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *memo)
     const auto state = mp.playState();
     if (!state || *state == PlayStateValue::Undefined || *state == PlayStateValue::Stopped ||
         *state == PlayStateValue::Paused || *state == PlayStateValue::Transitioning) {
-        handOver(mp, memo, std::nullopt, std::nullopt);
+        handOver(mp, loop, std::nullopt, std::nullopt);
         return;
     }
 
@@ -95,7 +95,7 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *memo)
 
     // 7. Status line.
     if (const auto q = readPosition(mp))
-        writeStatus(st, f32(*q), view, memo);
+        writeStatus(st, f32(*q), view, status);
 
     // 8. Back to the start point once playback has left the region. The state is read even
     //    when the position is inside; a failed read still seeks.
@@ -111,18 +111,18 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *memo)
     const bool forward = st.EndPos > st.StartPos && st.EndPos > 0 && std::isfinite(st.EndPos) &&
                          std::isfinite(st.StartPos) && endLimit > st.StartPos;
     if (playing && forward)
-        handOver(mp, memo, static_cast<double>(st.StartPos), static_cast<double>(endLimit));
+        handOver(mp, loop, static_cast<double>(st.StartPos), static_cast<double>(endLimit));
     else
-        handOver(mp, memo, std::nullopt, std::nullopt);
+        handOver(mp, loop, std::nullopt, std::nullopt);
 }
 
 }  // namespace
 
-void Tick(Form1State &st, Player &mp, MonitorView &view) { tick(st, mp, view, nullptr); }
+void Tick(Form1State &st, Player &mp, MonitorView &view) { tick(st, mp, view, nullptr, nullptr); }
 
-void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop)
+void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop, StatusMemo &status)
 {
-    tick(st, mp, view, &loop);
+    tick(st, mp, view, &loop, &status);
 }
 
 }  // namespace repeat

@@ -46,20 +46,23 @@ public:
     virtual void applyEnablingRule() = 0;
 };
 
-// What one window's monitor carries from tick to tick: the loop it last handed to the engine,
-// and the values the status line was last built from, so a tick where nothing moved calls the
-// player and the view for nothing and builds no text.
+// The loop the monitor last handed to the engine; both nullopt while the engine repeats
+// nothing. Only a change is handed over.
 struct EngineLoop {
-    // The loop last handed over; both nullopt while the engine repeats nothing.
     std::optional<double> a, b;
-    // The status line was built from these; `built` is false until the first time.
+};
+
+// The values the status line was last built from, so a tick where nothing moved builds no
+// text. `built` is false until the first time.
+struct StatusMemo {
     bool built = false;
     float start = 0, end = 0, q = 0, len = 0;
 };
 
 // One tick of the playback monitor. This form enforces the region by polling only.
 void Tick(Form1State &st, Player &mp, MonitorView &view);
-// The same tick, which also keeps the engine's own loop on the current region while playing.
-void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop);
+// The same tick, which also keeps the engine's own loop on the current region while playing
+// and leaves the status line alone while its values are unchanged.
+void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop, StatusMemo &status);
 
 }  // namespace repeat

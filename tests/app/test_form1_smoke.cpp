@@ -16,7 +16,7 @@ TEST(Form1, OpensTitledVelmoraWithItsControls)
     FakeDialogs dlg;
     Form1 w(mp, dlg, dir.path());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmora"));
-    for (const char *name : {"Rtb", "rtb2", "Combo1", "Label1", "Label2", "Image1", "Image2", "pP", "p1", "Mp", "lblSE"})
+    for (const char *name : {"Rtb", "rtb2", "Combo1", "Label1", "Label2", "Image1", "Image2", "pP", "p1", "MpPanel", "lblSE"})
         EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(mp.playCount, 9999);
 }

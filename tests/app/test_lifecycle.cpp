@@ -64,10 +64,10 @@ TEST(StartUp, NoFileGivesTheBuiltInGeometryRaisedToTheMinimum)
     // 8040 wide is below the minimum outer width; the height with the menu bar is too.
     EXPECT_NEAR(w.outerWidthTw(), 8160, onePx(w));
     EXPECT_NEAR(w.outerHeightTw(), 7155, onePx(w));
-    EXPECT_FALSE(w.HasTxt);
-    EXPECT_TRUE(w.TxtPath.isEmpty());
+    EXPECT_FALSE(w.st.HasTxt);
+    EXPECT_TRUE(w.st.TxtPath.isEmpty());
     EXPECT_EQ(t.mp.playCount, 9999);
-    for (const QString &l : w.SetLines)
+    for (const QString &l : w.st.SetLines)
         EXPECT_TRUE(l.isEmpty());
     // Laid out for that size before showing.
     EXPECT_EQ(w.Rtb->width(), qRound((w.outerWidthTw() - 320) * k));
@@ -89,7 +89,7 @@ TEST(StartUp, AppliesEveryValueOfACompleteFile)
     // A file ended by CR LF has exactly seven entries.
     const QStringList expected = {" 9000", " 8000", "DejaVu Serif", " 12.5", " 0", " 300", " 450", "", ""};
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(w.SetLines[i], expected[i]) << i;
+        EXPECT_EQ(w.st.SetLines[i], expected[i]) << i;
 }
 
 TEST(StartUp, ShortAndLongFiles)
@@ -121,8 +121,8 @@ TEST(StartUp, ShortAndLongFiles)
         Window t;
         const QByteArray file = " 9000\r\n 8000\r\nSans\r\n 11\r\n 0\r\n 15\r\n 30\r\nseven\r\neight\r\nnine\r\nten\r\neleven\r\n";
         Form1 &w = t.open(&file);
-        EXPECT_EQ(w.SetLines[7], QStringLiteral("seven"));
-        EXPECT_EQ(w.SetLines[8], QStringLiteral("eight"));
+        EXPECT_EQ(w.st.SetLines[7], QStringLiteral("seven"));
+        EXPECT_EQ(w.st.SetLines[8], QStringLiteral("eight"));
         EXPECT_NEAR(w.leftTw(), 15, onePx(w));
         EXPECT_NEAR(w.topTw(), 30, onePx(w));
     }
@@ -175,14 +175,14 @@ TEST(StartUp, ValuesNoWindowCanTakeAreNotApplied)
         SCOPED_TRACE(c.what);
         Window t;
         Form1 &w = t.open(&c.file);
-        const double wide = settings::readNumber(w.SetLines[0]);
-        const double high = settings::readNumber(w.SetLines[1]);
+        const double wide = settings::readNumber(w.st.SetLines[0]);
+        const double high = settings::readNumber(w.st.SetLines[1]);
         // Each bad measure leaves the built-in one (raised to the minimum) in place.
         EXPECT_NEAR(w.outerWidthTw(), wide == 9000 ? 9000 : base.width, onePx(w));
         EXPECT_NEAR(w.outerHeightTw(), high == 8000 ? 8000 : base.height, onePx(w));
         EXPECT_EQ(w.Rtb->font().family(), base.family);
         EXPECT_EQ(w.Rtb->font().pointSizeF(), base.pointSize);
-        if (!w.SetLines[5].isEmpty()) {
+        if (!w.st.SetLines[5].isEmpty()) {
             EXPECT_NEAR(w.leftTw(), base.left, onePx(w));
             EXPECT_NEAR(w.topTw(), base.top, onePx(w));
         }

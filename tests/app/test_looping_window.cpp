@@ -28,13 +28,13 @@ TEST(LoopingWindow, RegionSetWithF2AndF3LoopsWithStatusAndMarker)
     media::LoadAudio(w.ctx(), wav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pos() >= 0.5; }, 30000));
     act("mnuStset");
-    const float start = w.StartPos;
+    const float start = w.st.StartPos;
     // Just after opening, the position is near the start, not read as the end of a pass.
     ASSERT_LT(start, 5.0f);
     // Deadlines are generous: a loaded machine may play the silent output slower than real time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pos() >= start + 2.0; }, 30000));
     act("mnuEdset");
-    const float end = w.EndPos;
+    const float end = w.st.EndPos;
     ASSERT_GT(end - start, 1.5f);
 
     // Two returns to the start point, seen as the position falling back.

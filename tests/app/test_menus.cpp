@@ -186,7 +186,7 @@ TEST(EnablingRule, TheTimerAppliesItWithinATick)
     t.w.Rtb->insertPlainText(QStringLiteral("x"));
     QTRY_VERIFY_WITH_TIMEOUT(saveAs->isEnabled(), 2000);
     EXPECT_FALSE(save->isEnabled());
-    t.w.HasTxt = true;
+    t.w.st.HasTxt = true;
     t.w.Rtb->clear();
     QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled() && !saveAs->isEnabled(), 2000);
 }

@@ -45,10 +45,11 @@ public:
 struct Rig : RealPlayerCtx {
     StatusView view;
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
 
     Rig() { mp.setPlayCount(9999); }   // as the window sets it at start-up
 
-    void tick() { repeat::Tick(st, mp, view, loop); }
+    void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks (and lets the engine's events in) until cond holds or the deadline passes.
     template <class F> bool tickUntil(F cond, int ms = 10000)
     {

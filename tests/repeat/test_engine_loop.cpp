@@ -83,6 +83,7 @@ protected:
     NullView view;
     Form1State st;
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
 
     void SetUp() override
     {
@@ -96,7 +97,7 @@ protected:
 
     int state() { return mp.playState().value_or(-1); }
     double pos() { return mp.currentPosition().value_or(-1); }
-    void tick() { repeat::Tick(st, mp, view, loop); }
+    void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks every 20 ms until cond holds or the deadline passes.
     bool tickUntil(const std::function<bool()> &cond, int ms)
     {

@@ -48,6 +48,7 @@ struct Monitor {
     LoopPlayer mp;
     FakeView view;
     repeat::EngineLoop loop;
+    repeat::StatusMemo status;
 
     Monitor(const Form1State &form, std::optional<int> state, std::optional<double> dur,
             std::optional<double> pos)
@@ -60,7 +61,7 @@ struct Monitor {
     // The monitor that only polls.
     void tick() { repeat::Tick(st, mp, view); }
     // The monitor that also keeps the engine's loop.
-    void tickWithLoop() { repeat::Tick(st, mp, view, loop); }
+    void tickWithLoop() { repeat::Tick(st, mp, view, loop, status); }
 };
 
 QString statusText(const char *a, const char *b, const char *q, const char *len)
