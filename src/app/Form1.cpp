@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <cmath>
 
 // What the monitor draws on: the region bar and its marker, the status line and the Save
@@ -76,12 +77,23 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(20);
     connect(Timer1, &QTimer::timeout, this, &Form1::tick);
+    // The monitor rests while nothing can change what it shows (paused, stopped, no media);
+    // whatever can (a key, a click, a resize, the engine) wakes it.
+    mp_.setEventListener([this] { wakeMonitor(); });
+    qApp->installEventFilter(this);
+    connect(Rtb->document(), &QTextDocument::contentsChanged, this, &Form1::wakeMonitor);
 
     startUp();
     Timer1->start();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() { mp_.setEventListener({}); }
+
+void Form1::wakeMonitor()
+{
+    if (Timer1 && !Timer1->isActive())
+        Timer1->start();
+}
 
 QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Settings.set"); }
 
@@ -89,6 +101,8 @@ void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     MpPanel->refresh();
+    if (repeat::CanRest(mp_))
+        Timer1->stop();
 }
 
 QAction *Form1::action(const char *name) const
@@ -156,11 +170,22 @@ void Form1::bindCommands()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
-    Rtb->installEventFilter(this);
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
 {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::Drop:
+        wakeMonitor();
+        break;
+    default:
+        break;
+    }
     if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
@@ -215,6 +240,7 @@ void Form1::moveEvent(QMoveEvent *e)
 void Form1::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    wakeMonitor();
     adoptFrame();
     Resiz();
 }
@@ -222,6 +248,8 @@ void Form1::resizeEvent(QResizeEvent *e)
 void Form1::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
         Resiz();
+        wakeMonitor();
+    }
 }

@@ -36,8 +36,10 @@ public:
     void closeStep();
     // Keeps the window at its minimum size and lays the controls out for its outer size.
     void Resiz();
-    // One tick of the monitor (the timer calls it; tests may too).
+    // One tick of the monitor (the timer calls it; tests may too). After a tick that finds
+    // nothing under way, the timer rests until wakeMonitor().
     void tick();
+    void wakeMonitor();
 
     // Outer size and position of the window, in twips, frame and menu bar included.
     double outerWidthTw() const;

@@ -159,12 +159,16 @@ void MpvPlayer::drainEvents()
     wakePosted_.store(false);
     if (!h)
         return;
+    bool any = false;
     for (;;) {
         mpv_event *ev = mpv_wait_event(h, 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*ev);
+        any = true;
     }
+    if (any && listener_)
+        listener_();
 }
 
 void MpvPlayer::handleEvent(const mpv_event &ev)

@@ -32,6 +32,7 @@ public:
     std::optional<int> volume() override;
     bool setMute(bool on) override;
     std::optional<bool> mute() override;
+    void setEventListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
     // False when libmpv could not be started; every operation then fails.
     bool isValid() const { return h != nullptr; }
@@ -63,6 +64,8 @@ private:
 
     mpv_handle *h = nullptr;
     std::atomic<bool> wakePosted_{false};
+
+    std::function<void()> listener_;
 
     QString url_;             // exactly as put
     int playCount_ = 1;

@@ -65,4 +65,8 @@ void Tick(Form1State &st, Player &mp, MonitorView &view);
 // and leaves the status line alone while its values are unchanged.
 void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop, StatusMemo &status);
 
+// True when nothing the monitor shows or does can change until the user or the engine acts:
+// paused, stopped or no media. The window's timer then rests until one of them wakes it.
+bool CanRest(Player &mp);
+
 }  // namespace repeat
