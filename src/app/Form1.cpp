@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "about/About.h"
+#include "app/BlinkRest.h"
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
@@ -35,14 +36,18 @@ public:
         if (!std::isfinite(tw) || std::abs(tw) > 1e7)
             return;
         markerLeftTw = tw;
-        w_.pP->move(qRound(tw * w_.tw2px()), w_.pP->y());
+        const int x = qRound(tw * w_.tw2px());
+        if (x != w_.pP->x())
+            w_.pP->move(x, w_.pP->y());
     }
 
     void setMarkerWidth(double tw) override
     {
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
-        w_.pP->resize(qRound(tw * w_.tw2px()), w_.pP->height());
+        const int width = qRound(tw * w_.tw2px());
+        if (width != w_.pP->width())
+            w_.pP->resize(width, w_.pP->height());
     }
 
     void setStatus(const QString &t) override { showStatusText(*w_.lblSE, t); }
@@ -81,6 +86,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     // whatever can (a key, a click, a resize, the engine) wakes it.
     mp_.setEventListener([this] { wakeMonitor(); });
     qApp->installEventFilter(this);
+    blinkRest_ = new BlinkRest(this);
     connect(Rtb->document(), &QTextDocument::contentsChanged, this, &Form1::wakeMonitor);
 
     startUp();
@@ -182,6 +188,8 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
     case QEvent::Shortcut:
     case QEvent::Drop:
         wakeMonitor();
+        if (e->type() != QEvent::Shortcut && e->type() != QEvent::Drop && blinkRest_)
+            blinkRest_->input();
         break;
     default:
         break;

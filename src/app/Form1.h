@@ -21,6 +21,7 @@ class Player;
 class Dialogs;
 
 class WindowMonitorView;
+class BlinkRest;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -120,6 +121,7 @@ private:
     QSize wantOuter_;           // outer size start-up applied from the settings file, if any
     std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
     QTimer *framePoll_ = nullptr;
+    BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
 };
 
 // The Exit command: true when the program is to end at once.
