@@ -1,5 +1,5 @@
 #pragma once
-// The text cursor stops blinking after a while without input, as desktop toolkits do, so a
+// The text cursor stops blinking after 5 s without input (desktop toolkits stop it after a while too), so a
 // window left open beside the learner's work does not wake up twice a second for it. Any key
 // or click brings the blinking back.
 #include <QObject>
@@ -7,7 +7,7 @@
 
 class BlinkRest : public QObject {
 public:
-    explicit BlinkRest(QObject *parent, int restAfterMs = 10000);
+    explicit BlinkRest(QObject *parent, int restAfterMs = 5000);
     ~BlinkRest() override;
 
     // Called for every key or mouse press the application sees.

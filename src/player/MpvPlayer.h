@@ -57,6 +57,7 @@ private:
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
+    void quietOutput(bool quiet);
     double heardPosition(double raw);
     bool loopEndTakenForFileEnd() const;
     bool playingSteadily() const;
@@ -77,6 +78,7 @@ private:
     bool stopped_ = false;    // held at a position in state Stopped
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
+    bool outputQuiet_ = false; // the output stream is closed while the user holds playback
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
