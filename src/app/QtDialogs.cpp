@@ -1,13 +1,25 @@
 #include "app/QtDialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 static const QString kTitle = QStringLiteral("Velmora");
+
+// Qt's own dialog rather than the desktop's: its name filters match whatever the letter case,
+// unlike some native ones, and it speaks the program's language. Names only, as the list view
+// shows them: the detail view's dates follow the system's locale, whatever the program speaks.
+static void setUpFileDialog(QFileDialog &dlg)
+{
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setViewMode(QFileDialog::List);
+}
 
 MsgAnswer QtDialogs::question(const QString &text, MsgButtons buttons)
 {
@@ -30,13 +42,14 @@ void QtDialogs::error(const QString &text)
 
 std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter, const QString &fileName)
 {
-    // Qt's own dialog: its name filters match whatever the letter case, unlike some native ones.
     QFileDialog dlg(owner);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    setUpFileDialog(dlg);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Overwriting is asked by the commands themselves.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // Our descriptions name their patterns already; Qt would add them a second time.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setNameFilter(qtFilter);
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);
@@ -47,7 +60,20 @@ std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter,
 
 QString QtDialogs::browseFolder(const QString &title)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    // The tree starts at the desktop, with nothing chosen for the user.
+    QFileDialog dlg(owner, title, desktopFolder());
+    setUpFileDialog(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
+QString desktopFolder()
+{
+    const QString desk = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return !desk.isEmpty() && QFileInfo(desk).isDir() ? desk : QDir::homePath();
 }
 
 std::optional<FontRecord> QtDialogs::chooseFont(const FontRecord &in)

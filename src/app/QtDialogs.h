@@ -19,3 +19,6 @@ public:
 private:
     QPointer<QWidget> owner;
 };
+
+// The user's desktop folder (XDG), or the home folder when there is none.
+QString desktopFolder();
