@@ -185,6 +185,10 @@ void Form1::closeEvent(QCloseEvent *e)
 {
     if (!exiting)
         closeStep();
+    // The player goes with its window: an about box left open keeps the program running, and
+    // nothing may play on, or tick, with no window to stop it.
+    Timer1->stop();
+    mp_.stop();
     e->accept();
 }
 

@@ -1,4 +1,5 @@
 // Start-up with the settings file, and the close step's exact bytes.
+#include "about/About.h"
 #include "app/Form1.h"
 #include "app/PictureBox.h"
 #include "app/Settings.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QApplication>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -290,4 +294,39 @@ TEST(CloseStep, CreatesAMissingConfigurationFolder)
     }
     const settings::Lines l = settings::splitLines(readAll(cfg + QStringLiteral("/Settings.set")));
     EXPECT_EQ(l.count, 7);
+}
+
+TEST(Close, WithTheAboutBoxOpenThePlayerStopsAndTheBoxStaysUntilClosed)
+{
+    Window t;
+    Form1 &w = t.open();
+    t.mp.setURL(QStringLiteral("file:///lesson.mp3"));
+    t.mp.dur = 60.0;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.Timer1->isActive());
+    QPointer<QWidget> box = about::ShowAbout();
+
+    bool stopped = false, ticking = true, boxStayed = false;
+    QTimer::singleShot(0, [&] {
+        w.close();
+        stopped = t.mp.playState() == PlayStateValue::Stopped;
+        ticking = w.Timer1->isActive();
+        QTimer::singleShot(50, [&] {
+            boxStayed = box && box->isVisible();
+            if (box)
+                box->close();
+        });
+    });
+    // Should closing the last window not end the loop, this does.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    safety.start(10000);
+    const int rc = QApplication::exec();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(ticking);
+    EXPECT_EQ(readAll(t.file()).count("\r\n"), 7) << "the close step ran";
+    EXPECT_TRUE(boxStayed);
+    EXPECT_EQ(rc, 0) << "the program ends once the box is closed";
 }
