@@ -44,7 +44,19 @@ public:
         w_.pP->resize(qRound(tw * w_.tw2px()), w_.pP->height());
     }
 
-    void setStatus(const QString &t) override { showStatusText(*w_.lblSE, t); }
+    void setStatus(const QString &t) override
+    {
+        showStatusText(*w_.lblSE, t);
+        if (!w_.playNotice->isHidden())
+            w_.placePlayNotice();
+    }
+
+    void showCannotPlay(bool on) override
+    {
+        w_.playNotice->setVisible(on);
+        if (on)
+            w_.placePlayNotice();
+    }
 
     void applyEnablingRule() override
     {
@@ -124,18 +136,26 @@ void Form1::bindCommands()
             QApplication::exit(0);
         }
     });
-    bind("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
-    bind("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
-    bind("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
-    bind("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
-    bind("mnuPause", [&mp] { repeat::Pause(mp); });
-    bind("mnuStop", [&mp] { repeat::Stop(mp); });
-    bind("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
-    bind("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
-    bind("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
-    bind("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
-    bind("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
-    bind("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    // The region and transport commands: while the player rests, the tick writes no status
+    // line, so the change is shown at once.
+    auto bindShown = [this, &bind](const char *name, auto fn) {
+        bind(name, [this, fn] {
+            fn();
+            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+        });
+    };
+    bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
+    bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
+    bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
+    bindShown("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
+    bindShown("mnuPause", [&mp] { repeat::Pause(mp); });
+    bindShown("mnuStop", [&mp] { repeat::Stop(mp); });
+    bindShown("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
+    bindShown("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
+    bindShown("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
+    bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
+    bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
+    bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
     bind("mnuAbout", [] { about::ShowAbout(); });
     bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
     bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
@@ -147,8 +167,10 @@ void Form1::bindCommands()
     // Presses on the bar, or on the marker at the same spot of the bar.
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {
         short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
-        if (btn)
+        if (btn) {
             repeat::SetSE(this->st, repeat::f32(xTwOnBar), btn, view_->barWidth());
+            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+        }
     };
     connect(p1, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px(), b);

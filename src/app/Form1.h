@@ -73,6 +73,7 @@ public:
     PictureBox *p1 = nullptr;           // region bar: the whole media, clicked to set the points
     PlayerPanel *MpPanel = nullptr;     // the player's own panel (the player is Mp())
     QLabel *lblSE = nullptr;            // status line: region and play time
+    QLabel *playNotice = nullptr;       // beside the status line: the media cannot be played
     QTimer *Timer1 = nullptr;           // the 20 ms playback monitor
     CommonDialog Cd;                    // the one open/save dialog, keeping filter and name
     FileList File1;                     // hidden list of the chosen folder's audio files
@@ -99,6 +100,8 @@ private:
     // Once the window manager has framed the window, keep the outer size start-up asked for.
     void adoptFrame();
     void updateMinimumSize();
+    // The notice follows the status line's end, whose length changes with its text.
+    void placePlayNotice();
     QAction *action(const char *name) const;
 
     friend class WindowMonitorView;

@@ -62,6 +62,14 @@ void Form1::createControls()
     placeTw(lblSE, 525, 6705, 5655, 240);
     lblSE->adjustSize();
 
+    playNotice = makeLabel(client, "playNotice", QStringLiteral("无法播放此文件"),
+                           pointFont(QStringLiteral("Arial"), 10.5));
+    QPalette np = playNotice->palette();
+    np.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    playNotice->setPalette(np);
+    playNotice->adjustSize();
+    playNotice->hide();
+
     MpPanel = new PlayerPanel(mp_, client);
     MpPanel->setObjectName(QStringLiteral("MpPanel"));
     placeTw(MpPanel, 0, 7680, 10560, 675);
@@ -126,6 +134,12 @@ void Form1::createControls()
     }
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
+}
+
+void Form1::placePlayNotice()
+{
+    // A little room after the status line's text, on its line.
+    playNotice->move(lblSE->geometry().right() + 1 + qRound(180 * tw2px()), lblSE->y());
 }
 
 void Form1::applyBuiltInGeometry()
@@ -225,6 +239,7 @@ void Form1::Resiz()
     setW(Rtb, v.rtbWidth);
     setH(Rtb, v.rtbHeight);
     setTop(lblSE, v.lblSETop);
+    placePlayNotice();
     setTop(Label2, v.label2Top);
     setTop(p1, v.p1Top);
     setTop(pP, v.pPTop);

@@ -1,0 +1,101 @@
+// What the window shows matches what is happening: the status line after commands while the
+// player rests, media that cannot be played.
+#include "app/Form1.h"
+#include "app/PictureBox.h"
+#include "support/FakeDialogs.h"
+#include "support/FakePlayer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace PlayStateValue;
+
+namespace {
+
+struct Win {
+    QTemporaryDir dir;
+    FakePlayer mp;
+    FakeDialogs dlg;
+    Form1 w{mp, dlg, dir.path()};
+
+    void command(const char *name) { w.findChild<QAction *>(QString::fromLatin1(name))->trigger(); }
+    QString status() const { return w.lblSE->text(); }
+};
+
+QString statusText(const char *a, const char *b, const char *q, const char *len)
+{
+    return QStringLiteral("复读区间: ") + QLatin1String(a) + QLatin1Char('-') + QLatin1String(b) +
+           QStringLiteral("    播放时间: ") + QLatin1String(q) + QLatin1Char('/') + QLatin1String(len);
+}
+
+}  // namespace
+
+TEST(StatusLine, FollowsCommandsWhilePausedOrStopped)
+{
+    Win t;
+    t.mp.setURL(QStringLiteral("file:///lesson.mp3"));
+    t.mp.dur = 60.0;
+    t.mp.position = 11.0;
+    t.w.st.StartPos = 10;
+    t.w.st.EndPos = 12.5f;
+    t.w.tick();
+    ASSERT_EQ(t.status(), statusText("00:10.000", "00:12.500", "00:11.000", "01:00.000"));
+
+    t.command("mnuPause");
+    EXPECT_EQ(t.mp.state, Paused);
+    t.mp.position = 11.5;
+    t.command("mnuEdset");   // F3
+    EXPECT_EQ(t.status(), statusText("00:10.000", "00:11.500", "00:11.500", "01:00.000"));
+    t.command("mnuLeftMove");   // Ctrl+F2
+    EXPECT_EQ(t.status(), statusText("00:09.900", "00:11.500", "00:11.500", "01:00.000"));
+    t.command("mnupForward");   // F6: the region moves on by its length, and playback to its start
+    EXPECT_EQ(t.status(), statusText("00:11.500", "00:13.100", "00:11.500", "01:00.000"));
+
+    // A press on the bar while paused: the start point under it.
+    const QPoint at(qRound(t.w.p1->width() * 12.0 / 60), t.w.p1->height() / 2);
+    QTest::mouseClick(t.w.p1, Qt::LeftButton, {}, at);
+    EXPECT_NEAR(t.w.st.StartPos, 12.0, 0.2);
+    EXPECT_TRUE(t.status().startsWith(QStringLiteral("复读区间: ") + repeat::Ms2t(t.w.st.StartPos) + u'-'))
+        << t.status().toStdString();
+
+    t.command("mnuStop");   // Ctrl+F4
+    EXPECT_EQ(t.mp.state, Stopped);
+    EXPECT_TRUE(t.status().endsWith(QStringLiteral("播放时间: 00:00.000/01:00.000"))) << t.status().toStdString();
+}
+
+TEST(StatusLine, MediaThatCannotBePlayedIsShownAsSuchWithoutAQuestion)
+{
+    Win t;
+    t.mp.setURL(QStringLiteral("file:///good.mp3"));
+    t.mp.dur = 60.0;
+    t.mp.position = 11.0;
+    t.w.tick();
+    EXPECT_TRUE(t.w.playNotice->isHidden());
+
+    // The next file cannot be opened.
+    t.mp.setURL(QStringLiteral("file:///broken.mp3"));
+    t.w.st.StartPos = 0;
+    t.w.st.EndPos = 0;
+    t.mp.state = Undefined;
+    t.mp.position = std::nullopt;
+    t.mp.dur = std::nullopt;
+    t.w.tick();
+    EXPECT_EQ(t.status(), statusText("00:00.000", "00:00.000", "00:00.000", "00:00.000"));
+    EXPECT_FALSE(t.w.playNotice->isHidden());
+    EXPECT_EQ(t.w.playNotice->text(), QStringLiteral("无法播放此文件"));
+    // On the status line's row, after its text.
+    EXPECT_EQ(t.w.playNotice->y(), t.w.lblSE->y());
+    EXPECT_GT(t.w.playNotice->x(), t.w.lblSE->geometry().right());
+    EXPECT_EQ(t.w.pP->width(), 0);
+    EXPECT_TRUE(t.dlg.questions.empty());
+    EXPECT_TRUE(t.dlg.errors.isEmpty());
+
+    // The next one plays: the notice goes.
+    t.mp.setURL(QStringLiteral("file:///good.mp3"));
+    t.mp.state = Transitioning;
+    t.w.tick();
+    EXPECT_TRUE(t.w.playNotice->isHidden());
+}
