@@ -19,6 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <cmath>
 
 // What the monitor draws on: the region bar and its marker, the status line and the Save
@@ -236,6 +239,7 @@ void Form1::moveEvent(QMoveEvent *e)
 {
     QMainWindow::moveEvent(e);
     adoptFrame();
+    fitRestored();
 }
 
 void Form1::resizeEvent(QResizeEvent *e)
@@ -243,11 +247,40 @@ void Form1::resizeEvent(QResizeEvent *e)
     QMainWindow::resizeEvent(e);
     adoptFrame();
     Resiz();
+    fitRestored();
 }
 
 void Form1::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
+    if (e->type() == QEvent::WindowStateChange) {
+        // Restored from maximized, the window takes the normal size it was started with, which
+        // the window manager gives a frame only now: keep the whole of it on the screen. The
+        // restored geometry and the frame's measures come shortly after this event, and the
+        // frame's without an event of their own: look again a few times.
+        const auto was = static_cast<QWindowStateChangeEvent *>(e)->oldState();
+        if ((was & Qt::WindowMaximized) && !(windowState() & kSizedByTheSystem)) {
+            fitRestored_ = true;
+            for (const int ms : {0, 100, 300, 600})
+                QTimer::singleShot(ms, this, &Form1::fitRestored);
+            QTimer::singleShot(1000, this, [this] { fitRestored_ = false; });
+        }
         Resiz();
+    }
+}
+
+void Form1::fitRestored()
+{
+    if (!fitRestored_ || !isVisible() || (windowState() & kSizedByTheSystem) || !screen())
+        return;
+    const QRect avail = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    if (avail.contains(outer))
+        return;
+    const QSize frame = outer.size() - size();
+    const QSize fits = (outer.size().boundedTo(avail.size()) - frame).expandedTo(minimumSize());
+    resize(fits);
+    const QSize whole = fits + frame;
+    move(std::clamp(outer.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - whole.width())),
+         std::clamp(outer.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - whole.height())));
 }

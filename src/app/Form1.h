@@ -102,6 +102,8 @@ private:
     void updateMinimumSize();
     // The notice follows the status line's end, whose length changes with its text.
     void placePlayNotice();
+    // Just after a restore from maximized: brings the window within the screen's free area.
+    void fitRestored();
     QAction *action(const char *name) const;
 
     friend class WindowMonitorView;
@@ -121,6 +123,9 @@ private:
     QSize wantOuter_;           // outer size start-up applied from the settings file, if any
     std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
     QTimer *framePoll_ = nullptr;
+    bool fitRestored_ = false;   // restored from maximized a moment ago
+    static constexpr Qt::WindowStates kSizedByTheSystem =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 };
 
 // The Exit command: true when the program is to end at once.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -147,11 +148,18 @@ TEST(StartUp, WindowStateRoundsHalfToEvenAndRejectsOthers)
         EXPECT_NEAR(w.normalGeometry().height() / w.tw2px(), 8000, onePx(w));
     }
     {
+        // Closed minimized: it starts normal, where it was (started minimized it would show no
+        // window at all).
         Window t;
         const QByteArray file = " 9000\r\n 8000\r\nSans\r\n 11\r\n 1\r\n 300\r\n 450\r\n";
         Form1 &w = t.open(&file);
-        EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
-        EXPECT_EQ(w.geometry().topLeft(), base.clientPos);
+        EXPECT_EQ(w.windowState(), Qt::WindowNoState);
+        EXPECT_NEAR(w.leftTw(), 300, onePx(w));
+        EXPECT_NEAR(w.topTw(), 450, onePx(w));
+        EXPECT_NEAR(w.outerWidthTw(), 9000, onePx(w));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_FALSE(w.isMinimized());
     }
     {
         Window t;
@@ -159,6 +167,37 @@ TEST(StartUp, WindowStateRoundsHalfToEvenAndRejectsOthers)
         Form1 &w = t.open(&file);
         EXPECT_EQ(w.windowState(), Qt::WindowNoState);
         EXPECT_NEAR(w.leftTw(), 300, onePx(w));
+    }
+}
+
+TEST(StartUp, AStoredSizeLargerThanTheScreenIsBroughtWithinIt)
+{
+    Window probe;
+    const QRect avail = probe.open().screen()->availableGeometry();
+    const double k = probe.w->tw2px();
+    // Larger than the free area both ways, still within what a screen with a frame could hold.
+    const QByteArray big = QByteArray::number(qRound((avail.width() + 40) / k)) + "\r\n" +
+                           QByteArray::number(qRound((avail.height() + 40) / k)) + "\r\n";
+    for (const char *state : {" 0", " 2"}) {
+        SCOPED_TRACE(state);
+        Window t;
+        const QByteArray file = big + "Sans\r\n 11\r\n" + state + "\r\n 150\r\n 300\r\n";
+        Form1 &w = t.open(&file);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.setWindowState(Qt::WindowNoState);
+        if (state == std::string(" 2")) {
+            // Restored, all of it lies on the screen's free area.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(w.frameGeometry()); }, 2000))
+                << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
+                << "x" << w.frameGeometry().height();
+        } else {
+            // Where the file puts it, as large as the free area.
+            EXPECT_NEAR(w.leftTw(), 150, onePx(w));
+            EXPECT_NEAR(w.topTw(), 300, onePx(w));
+        }
+        EXPECT_NEAR(w.outerWidthTw(), avail.width() / k, onePx(w));
+        EXPECT_NEAR(w.outerHeightTw(), avail.height() / k, onePx(w));
     }
 }
 
