@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -78,18 +80,15 @@ QString desktopFolder()
 
 std::optional<FontRecord> QtDialogs::chooseFont(const FontRecord &in)
 {
-    QFont start;
-    if (!in.faceName.isEmpty())
-        start.setFamily(in.faceName);
-    if (in.iPointSize > 0)
-        start.setPointSizeF(in.iPointSize / 10.0);
-    start.setBold(in.lfWeight >= 700);
-    start.setItalic(in.lfItalic == 1);
-    start.setUnderline(in.lfUnderline == 1);
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, start, owner);
-    if (!ok)
+    QFontDialog dlg(fontDialogStart(in), owner);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont opened = dlg.currentFont();
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
+    const QFont f = dlg.selectedFont();
+    // Nothing changed in the dialog: the font as it was given, not as the dialog rounds it.
+    if (f == opened)
+        return in;
     FontRecord out;
     out.lfWeight = f.weight() >= QFont::Bold ? 700 : (f.weight() >= QFont::DemiBold ? 600 : 400);
     out.lfItalic = f.italic() ? 1 : 0;
@@ -98,6 +97,29 @@ std::optional<FontRecord> QtDialogs::chooseFont(const FontRecord &in)
     out.faceName = f.family();
     out.iPointSize = qRound(f.pointSizeF() * 10);
     return out;
+}
+
+QFont fontDialogStart(const FontRecord &in)
+{
+    QFont start;
+    if (!in.faceName.isEmpty())
+        start.setFamily(in.faceName);
+    if (in.iPointSize > 0)
+        start.setPointSizeF(in.iPointSize / 10.0);
+    start.setBold(in.lfWeight >= 700);
+    start.setItalic(in.lfItalic == 1);
+    start.setUnderline(in.lfUnderline == 1);
+    // The dialog lists installed families only; a name the system stands in for (宋体 on a
+    // machine without it) opens on the family that really draws the pane.
+    const QFontInfo drawn(start);
+    const QString family = QFontDatabase::hasFamily(start.family()) ? start.family() : drawn.family();
+    start.setFamily(family);
+    // The dialog picks a style by its name, and falls back to the first of the list (as often an
+    // oblique or a light one) when no name matches, as with an upright style called "Book":
+    // name the style that draws the pane.
+    if (drawn.family() == family && QFontDatabase::styles(family).contains(drawn.styleName()))
+        start.setStyleName(drawn.styleName());
+    return start;
 }
 
 std::unique_ptr<QPrinter> QtDialogs::defaultPrinter()

@@ -2,6 +2,7 @@
 // The dialogs as the user sees them: Qt's message boxes, file and folder dialogs, font
 // dialog, the default printer and the desktop's browser.
 #include "core/Dialogs.h"
+#include <QFont>
 #include <QPointer>
 
 class QtDialogs : public Dialogs {
@@ -22,3 +23,7 @@ private:
 
 // The user's desktop folder (XDG), or the home folder when there is none.
 QString desktopFolder();
+
+// What the font dialog opens on for a font record: its family as installed, its own style
+// nearest to the record's weight and slant, its size.
+QFont fontDialogStart(const FontRecord &in);

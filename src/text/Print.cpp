@@ -129,10 +129,14 @@ QFont applyFontRecord(QFont f, const FontRecord &r)
 
 bool ChooseBoxFont(Dialogs &dlg, QPlainTextEdit &box)
 {
-    const std::optional<FontRecord> chosen = dlg.chooseFont(fontRecordFor(box.font()));
+    const FontRecord given = fontRecordFor(box.font());
+    const std::optional<FontRecord> chosen = dlg.chooseFont(given);
     if (!chosen)
         return false;
-    box.setFont(applyFontRecord(box.font(), *chosen));
+    // Confirmed without a change: the pane keeps its font, even a size the dialog cannot hold
+    // (10.5 points would become 10).
+    if (*chosen != given)
+        box.setFont(applyFontRecord(box.font(), *chosen));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/QtDialogs.h"
 #include "app/QtTexts.h"
 #include "core/CommonDialog.h"
+#include "text/Print.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +48,9 @@ struct ChineseQtTexts : ::testing::Test {
 };
 
 // Calls show, which runs a modal dialog; once the dialog is up, look gets it and the dialog is
-// then rejected. False when no dialog of type D came up within the deadline.
+// then rejected, or accepted. False when no dialog of type D came up within the deadline.
 template <class D>
-bool whileShown(const std::function<void()> &show, const std::function<void(D *)> &look)
+bool whileShown(const std::function<void()> &show, const std::function<void(D *)> &look, bool accept = false)
 {
     bool seen = false;
     QTimer poll;
@@ -57,7 +61,10 @@ bool whileShown(const std::function<void()> &show, const std::function<void(D *)
             poll.stop();
             seen = true;
             look(d);
-            d->reject();
+            if (accept)
+                static_cast<QDialog *>(d)->accept();
+            else
+                d->reject();
         } else if ((waited += 5) > 10000) {
             poll.stop();
             if (QWidget *m = QApplication::activeModalWidget())
@@ -250,4 +257,46 @@ TEST(FolderChooser, StartsAtTheDesktopWithNothingChosen)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", configWas);
+}
+
+TEST(FontDialog, OpensOnThePanesFontAndOkWithoutAChangeChangesNothing)
+{
+    struct Case { const char *family; double pt; bool bold, italic; const char *style; };
+    const Case cases[] = {
+        {"DejaVu Sans", 12, false, false, "Book"},   // no style called Regular or Normal
+        {"DejaVu Sans", 12, true, true, "Bold Oblique"},
+        {"DejaVu Sans", 10.5, false, true, "Oblique"},   // a size the dialog's list has not
+        {"Liberation Sans", 9, true, false, "Bold"},
+        {"宋体", 9, false, false, nullptr},   // not installed: another family draws it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.pt << (c.bold ? " bold" : "") << (c.italic ? " italic" : ""));
+        QPlainTextEdit pane;
+        QFont f(QString::fromUtf8(c.family));
+        f.setPointSizeF(c.pt);
+        f.setBold(c.bold);
+        f.setItalic(c.italic);
+        pane.setFont(f);
+        const QFont before = pane.font();
+        const QString drawnBy = QFontInfo(before).family();
+        ASSERT_TRUE(QFontDatabase::hasFamily(drawnBy)) << drawnBy.toStdString();
+
+        QtDialogs dlg;
+        bool applied = false;
+        EXPECT_TRUE(whileShown<QFontDialog>([&] { applied = text::ChooseBoxFont(dlg, pane); }, [&](QFontDialog *d) {
+            const QFont shown = d->currentFont();
+            EXPECT_EQ(shown.family(), drawnBy);
+            if (c.style)
+                EXPECT_EQ(shown.styleName(), QLatin1String(c.style));
+            EXPECT_EQ(shown.italic(), c.italic);
+            EXPECT_EQ(shown.weight(), c.bold ? QFont::Bold : QFont::Normal);
+            EXPECT_EQ(shown.pointSize(), qRound(c.pt));
+        }, true));
+        EXPECT_TRUE(applied);
+        EXPECT_EQ(pane.font(), before);
+        EXPECT_EQ(pane.font().family(), before.family());
+        EXPECT_EQ(pane.font().pointSizeF(), c.pt);
+        EXPECT_EQ(pane.font().italic(), c.italic);
+        EXPECT_EQ(pane.font().bold(), c.bold);
+    }
 }
