@@ -44,7 +44,11 @@ public:
     {
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
-        w_.pP->resize(qRound(tw * w_.tw2px()), w_.pP->height());
+        // A region however short stays in sight: a few seconds of an hour are less than a pixel.
+        int px = qRound(tw * w_.tw2px());
+        if (tw > 0)
+            px = std::max(px, kMinMarkerPx);
+        w_.pP->resize(px, w_.pP->height());
     }
 
     void setStatus(const QString &t) override
@@ -67,6 +71,7 @@ public:
     }
 
     double markerLeftTw = 540;   // where the marker was last put
+    static constexpr int kMinMarkerPx = 2;
 
 private:
     Form1 &w_;

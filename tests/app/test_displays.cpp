@@ -99,3 +99,28 @@ TEST(StatusLine, MediaThatCannotBePlayedIsShownAsSuchWithoutAQuestion)
     t.w.tick();
     EXPECT_TRUE(t.w.playNotice->isHidden());
 }
+
+TEST(RegionMarker, AShortRegionOnALongFileStaysInSight)
+{
+    const struct { const char *what; float start, end, len; } cases[] = {
+        {"3 s of an hour", 1800, 1803, 3600},
+        {"a tenth of a second of an hour", 0, 0.1f, 3600},
+        {"half of a minute", 0, 30, 60},
+        {"no region yet", 0, 0, 3600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Win t;
+        t.mp.setURL(QStringLiteral("file:///long.mp3"));
+        t.mp.state = Paused;
+        t.w.st.StartPos = c.start;
+        t.w.st.EndPos = c.end;
+        t.w.st.MediaLen = c.len;
+        t.w.tick();
+        const double exact = (c.end - c.start) * t.w.p1->width() / c.len;
+        if (c.end > c.start)
+            EXPECT_EQ(t.w.pP->width(), std::max(2, qRound(exact)));
+        else
+            EXPECT_EQ(t.w.pP->width(), 0);
+    }
+}
