@@ -1,4 +1,5 @@
 // Controls of the main window, their built-in places, and Resiz.
+#include "app/FileCombo.h"
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
@@ -103,7 +104,7 @@ void Form1::createControls()
     placeTw(Label2, 525, 7065, 5040, 240);
     Label2->adjustSize();
 
-    Combo1 = new QComboBox(client);
+    Combo1 = new FileCombo(client);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     placeTw(Combo1, 5940, 330, 2100, 300);

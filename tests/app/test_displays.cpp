@@ -5,7 +5,11 @@
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,4 +127,28 @@ TEST(RegionMarker, AShortRegionOnALongFileStaysInSight)
         else
             EXPECT_EQ(t.w.pP->width(), 0);
     }
+}
+
+TEST(DropDown, ALongNameKeepsTheListWithinTheScreen)
+{
+    Win t;
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    const QString longName = QStringLiteral("Unit 01 - ") + QString(300, u'x') + QStringLiteral(" - end.mp3");
+    t.w.Combo1->addItems({longName, QStringLiteral("Unit 02.mp3")});
+    t.w.Combo1->showPopup();
+    QWidget *popup = t.w.Combo1->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    const QRect avail = t.w.screen()->availableGeometry();
+    const int left = t.w.Combo1->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_TRUE(avail.contains(popup->frameGeometry())) << popup->x() << " " << popup->width();
+    EXPECT_EQ(popup->x(), left);
+    EXPECT_LE(popup->frameGeometry().right(), avail.right());
+    EXPECT_GE(popup->width(), t.w.Combo1->width());
+    // Too long for that: shown with its middle left out, its beginning and end in sight.
+    EXPECT_LT(popup->width(), QFontMetrics(t.w.Combo1->view()->font()).horizontalAdvance(longName));
+    EXPECT_EQ(t.w.Combo1->view()->textElideMode(), Qt::ElideMiddle);
+    t.w.Combo1->hidePopup();
+    // The name itself is whole: a pick loads the file it names.
+    EXPECT_EQ(t.w.Combo1->itemText(0), longName);
 }
