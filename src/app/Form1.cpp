@@ -187,10 +187,14 @@ void Form1::bindCommands()
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
     Rtb->installEventFilter(this);
+    // The client area's height also changes with the menu bar's, not only with the window's.
+    client->installEventFilter(this);
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
 {
+    if (obj == client && e->type() == QEvent::Resize)
+        fitPlayerToBottom();
     if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();

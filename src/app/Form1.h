@@ -104,6 +104,8 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+    // The player's panel reaches down to the client area's bottom edge.
+    void fitPlayerToBottom();
     QAction *action(const char *name) const;
 
     friend class WindowMonitorView;

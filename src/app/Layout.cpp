@@ -247,4 +247,13 @@ void Form1::Resiz()
     setTop(MpPanel, v.mpTop);
     setW(MpPanel, v.mpWidth);
     setW(p1, v.p1Width);
+    fitPlayerToBottom();
+}
+
+void Form1::fitPlayerToBottom()
+{
+    // The layout leaves room under the player for a frame as thick as the classic one; where the
+    // frame is thinner, or absent, the player takes that room rather than leave an empty strip.
+    const int least = qRound(675 * tw2px());
+    MpPanel->resize(MpPanel->width(), std::max(least, client->height() - MpPanel->y()));
 }
