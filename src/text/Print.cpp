@@ -46,13 +46,14 @@ SheetTwips sheetOf(const QPrinter &printer)
 
 void PrintCommand(AppCtx &c)
 {
-    if (c.dlg.question(QStringLiteral("确认打印?"), MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
+    // With no printer there is nothing to confirm: say so before asking anything.
     std::unique_ptr<QPrinter> printer = c.dlg.defaultPrinter();
     if (!printer) {
         c.dlg.error(QStringLiteral("没有可用的打印机"));
         return;
     }
+    if (c.dlg.question(QStringLiteral("确认打印?"), MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
     PrintText(c.Rtb, *printer, 1200, 1200, 1200, 1200);
 }
 
