@@ -63,8 +63,9 @@ void Form1::createControls()
     placeTw(lblSE, 525, 6705, 5655, 240);
     lblSE->adjustSize();
 
-    playNotice = makeLabel(client, "playNotice", QStringLiteral("无法播放此文件"),
-                           pointFont(QStringLiteral("Arial"), 10.5));
+    // In the window's own font, a little smaller than the status line's, so that it fits beside
+    // it at the smallest window width.
+    playNotice = makeLabel(client, "playNotice", QStringLiteral("无法播放此文件"), font());
     QPalette np = playNotice->palette();
     np.setColor(QPalette::WindowText, QColor(176, 0, 0));
     playNotice->setPalette(np);
@@ -139,8 +140,9 @@ void Form1::createControls()
 
 void Form1::placePlayNotice()
 {
-    // A little room after the status line's text, on its line.
-    playNotice->move(lblSE->geometry().right() + 1 + qRound(180 * tw2px()), lblSE->y());
+    // A little room after the status line's text, on its base line.
+    playNotice->move(lblSE->geometry().right() + 1 + qRound(120 * tw2px()),
+                     lblSE->y() + lblSE->height() - playNotice->height());
 }
 
 void Form1::applyBuiltInGeometry()

@@ -91,7 +91,7 @@ TEST(StatusLine, MediaThatCannotBePlayedIsShownAsSuchWithoutAQuestion)
     EXPECT_FALSE(t.w.playNotice->isHidden());
     EXPECT_EQ(t.w.playNotice->text(), QStringLiteral("无法播放此文件"));
     // On the status line's row, after its text.
-    EXPECT_EQ(t.w.playNotice->y(), t.w.lblSE->y());
+    EXPECT_EQ(t.w.playNotice->geometry().bottom(), t.w.lblSE->geometry().bottom());
     EXPECT_GT(t.w.playNotice->x(), t.w.lblSE->geometry().right());
     EXPECT_EQ(t.w.pP->width(), 0);
     EXPECT_TRUE(t.dlg.questions.empty());
