@@ -34,6 +34,7 @@ trap cleanup EXIT
 echo "== $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 dpkg-deb -f "$deb" Depends | grep -q libmpv || echo "note: no libmpv in Depends (the program does not link it yet?)"
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || bad "no qt6-translations-l10n in Depends (Qt's dialogs would be English)"
 
 echo "== validation"
 dpkg-deb -x "$deb" "$tmp/x"

@@ -10,7 +10,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   qt6-translations-l10n locales
   libgtest-dev libgmock-dev
-  fonts-wqy-microhei fonts-liberation2
+  fonts-wqy-microhei fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick x11-utils openbox
   ffmpeg sox
   poppler-utils

@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
+#include "app/QtTexts.h"
 #include "app/Settings.h"
 #include "player/MpvPlayer.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    installChineseQtTexts(app);
     // The window's default font: 宋体 at 9 points where it exists, else a Chinese sans of that size.
     QFont ui;
     ui.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),

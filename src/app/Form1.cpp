@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <cmath>
 
 // What the monitor draws on: the region bar and its marker, the status line and the Save
@@ -45,12 +48,27 @@ public:
     {
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
-        const int width = qRound(tw * w_.tw2px());
-        if (width != w_.pP->width())
-            w_.pP->resize(width, w_.pP->height());
+        // A region however short stays in sight: a few seconds of an hour are less than a pixel.
+        int px = qRound(tw * w_.tw2px());
+        if (tw > 0)
+            px = std::max(px, kMinMarkerPx);
+        if (px != w_.pP->width())
+            w_.pP->resize(px, w_.pP->height());
     }
 
-    void setStatus(const QString &t) override { showStatusText(*w_.lblSE, t); }
+    void setStatus(const QString &t) override
+    {
+        showStatusText(*w_.lblSE, t);
+        if (!w_.playNotice->isHidden())
+            w_.placePlayNotice();
+    }
+
+    void showCannotPlay(bool on) override
+    {
+        w_.playNotice->setVisible(on);
+        if (on)
+            w_.placePlayNotice();
+    }
 
     void applyEnablingRule() override
     {
@@ -58,6 +76,7 @@ public:
     }
 
     double markerLeftTw = 540;   // where the marker was last put
+    static constexpr int kMinMarkerPx = 2;
 
 private:
     Form1 &w_;
@@ -144,18 +163,26 @@ void Form1::bindCommands()
             QApplication::exit(0);
         }
     });
-    bind("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
-    bind("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
-    bind("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
-    bind("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
-    bind("mnuPause", [&mp] { repeat::Pause(mp); });
-    bind("mnuStop", [&mp] { repeat::Stop(mp); });
-    bind("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
-    bind("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
-    bind("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
-    bind("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
-    bind("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
-    bind("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    // The region and transport commands: while the player rests, the tick writes no status
+    // line, so the change is shown at once.
+    auto bindShown = [this, &bind](const char *name, auto fn) {
+        bind(name, [this, fn] {
+            fn();
+            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+        });
+    };
+    bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
+    bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
+    bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
+    bindShown("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
+    bindShown("mnuPause", [&mp] { repeat::Pause(mp); });
+    bindShown("mnuStop", [&mp] { repeat::Stop(mp); });
+    bindShown("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
+    bindShown("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
+    bindShown("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
+    bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
+    bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
+    bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
     bind("mnuAbout", [] { about::ShowAbout(); });
     bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
     bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
@@ -167,8 +194,10 @@ void Form1::bindCommands()
     // Presses on the bar, or on the marker at the same spot of the bar.
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {
         short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
-        if (btn)
+        if (btn) {
             repeat::SetSE(this->st, repeat::f32(xTwOnBar), btn, view_->barWidth());
+            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+        }
     };
     connect(p1, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px(), b);
@@ -176,6 +205,8 @@ void Form1::bindCommands()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
+    // (Key presses in the pane and the client area's resizes reach eventFilter through the
+    // application-wide filter installed in the constructor.)
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
@@ -194,6 +225,8 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
     default:
         break;
     }
+    if (obj == client && e->type() == QEvent::Resize)
+        fitPlayerToBottom();
     if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
@@ -218,6 +251,10 @@ void Form1::closeEvent(QCloseEvent *e)
 {
     if (!exiting)
         closeStep();
+    // The player goes with its window: an about box left open keeps the program running, and
+    // nothing may play on, or tick, with no window to stop it.
+    Timer1->stop();
+    mp_.stop();
     e->accept();
 }
 
@@ -243,6 +280,7 @@ void Form1::moveEvent(QMoveEvent *e)
 {
     QMainWindow::moveEvent(e);
     adoptFrame();
+    fitRestored();
 }
 
 void Form1::resizeEvent(QResizeEvent *e)
@@ -251,13 +289,41 @@ void Form1::resizeEvent(QResizeEvent *e)
     wakeMonitor();
     adoptFrame();
     Resiz();
+    fitRestored();
 }
 
 void Form1::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) {
+        // Restored from maximized, the window takes the normal size it was started with, which
+        // the window manager gives a frame only now: keep the whole of it on the screen. The
+        // restored geometry and the frame's measures come shortly after this event, and the
+        // frame's without an event of their own: look again a few times.
+        const auto was = static_cast<QWindowStateChangeEvent *>(e)->oldState();
+        if ((was & Qt::WindowMaximized) && !(windowState() & kSizedByTheSystem)) {
+            fitRestored_ = true;
+            for (const int ms : {0, 100, 300, 600})
+                QTimer::singleShot(ms, this, &Form1::fitRestored);
+            QTimer::singleShot(1000, this, [this] { fitRestored_ = false; });
+        }
         Resiz();
         wakeMonitor();
     }
+}
+
+void Form1::fitRestored()
+{
+    if (!fitRestored_ || !isVisible() || (windowState() & kSizedByTheSystem) || !screen())
+        return;
+    const QRect avail = screen()->availableGeometry();
+    const QRect outer = frameGeometry();
+    if (avail.contains(outer))
+        return;
+    const QSize frame = outer.size() - size();
+    const QSize fits = (outer.size().boundedTo(avail.size()) - frame).expandedTo(minimumSize());
+    resize(fits);
+    const QSize whole = fits + frame;
+    move(std::clamp(outer.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - whole.width())),
+         std::clamp(outer.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - whole.height())));
 }

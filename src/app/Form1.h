@@ -76,6 +76,7 @@ public:
     PictureBox *p1 = nullptr;           // region bar: the whole media, clicked to set the points
     PlayerPanel *MpPanel = nullptr;     // the player's own panel (the player is Mp())
     QLabel *lblSE = nullptr;            // status line: region and play time
+    QLabel *playNotice = nullptr;       // beside the status line: the media cannot be played
     QTimer *Timer1 = nullptr;           // the 20 ms playback monitor
     CommonDialog Cd;                    // the one open/save dialog, keeping filter and name
     FileList File1;                     // hidden list of the chosen folder's audio files
@@ -102,6 +103,12 @@ private:
     // Once the window manager has framed the window, keep the outer size start-up asked for.
     void adoptFrame();
     void updateMinimumSize();
+    // The notice follows the status line's end, whose length changes with its text.
+    void placePlayNotice();
+    // Just after a restore from maximized: brings the window within the screen's free area.
+    void fitRestored();
+    // The player's panel reaches down to the client area's bottom edge.
+    void fitPlayerToBottom();
     QAction *action(const char *name) const;
 
     friend class WindowMonitorView;
@@ -122,6 +129,9 @@ private:
     std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
     QTimer *framePoll_ = nullptr;
     BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
+    bool fitRestored_ = false;   // restored from maximized a moment ago
+    static constexpr Qt::WindowStates kSizedByTheSystem =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 };
 
 // The Exit command: true when the program is to end at once.

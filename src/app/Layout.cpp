@@ -1,4 +1,5 @@
 // Controls of the main window, their built-in places, and Resiz.
+#include "app/FileCombo.h"
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
@@ -67,6 +68,15 @@ void Form1::createControls()
     placeTw(lblSE, 525, 6705, 5655, 240);
     lblSE->adjustSize();
 
+    // In the window's own font, a little smaller than the status line's, so that it fits beside
+    // it at the smallest window width.
+    playNotice = makeLabel(new QLabel(client), "playNotice", QStringLiteral("无法播放此文件"), font());
+    QPalette np = playNotice->palette();
+    np.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    playNotice->setPalette(np);
+    playNotice->adjustSize();
+    playNotice->hide();
+
     MpPanel = new PlayerPanel(mp_, client);
     MpPanel->setObjectName(QStringLiteral("MpPanel"));
     placeTw(MpPanel, 0, 7680, 10560, 675);
@@ -100,7 +110,7 @@ void Form1::createControls()
     placeTw(Label2, 525, 7065, 5040, 240);
     Label2->adjustSize();
 
-    Combo1 = new QComboBox(client);
+    Combo1 = new FileCombo(client);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     placeTw(Combo1, 5940, 330, 2100, 300);
@@ -131,6 +141,13 @@ void Form1::createControls()
     }
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
+}
+
+void Form1::placePlayNotice()
+{
+    // A little room after the status line's text, on its base line.
+    playNotice->move(lblSE->geometry().right() + 1 + qRound(120 * tw2px()),
+                     lblSE->y() + lblSE->height() - playNotice->height());
 }
 
 void Form1::applyBuiltInGeometry()
@@ -230,10 +247,20 @@ void Form1::Resiz()
     setW(Rtb, v.rtbWidth);
     setH(Rtb, v.rtbHeight);
     setTop(lblSE, v.lblSETop);
+    placePlayNotice();
     setTop(Label2, v.label2Top);
     setTop(p1, v.p1Top);
     setTop(pP, v.pPTop);
     setTop(MpPanel, v.mpTop);
     setW(MpPanel, v.mpWidth);
     setW(p1, v.p1Width);
+    fitPlayerToBottom();
+}
+
+void Form1::fitPlayerToBottom()
+{
+    // The layout leaves room under the player for a frame as thick as the classic one; where the
+    // frame is thinner, or absent, the player takes that room rather than leave an empty strip.
+    const int least = qRound(675 * tw2px());
+    MpPanel->resize(MpPanel->width(), std::max(least, client->height() - MpPanel->y()));
 }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,16 @@ QRect desktopPx()
     if (r.isEmpty())
         r = QRect(0, 0, 1920, 1080);
     return r;
+}
+
+// Where a window may lie on the screen it opens on: the screen less its panels.
+QRect availablePx(const QWidget &w)
+{
+    if (const QScreen *s = w.screen())
+        return s->availableGeometry();
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1920, 1080);
 }
 
 bool acceptableFontName(const QString &name)
@@ -77,10 +88,14 @@ void Form1::applySettings()
     auto num = [this](int i) { return double(repeat::f32(settings::readNumber(st.SetLines[i]))); };
     auto within = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
 
+    // A normal size larger than the screen's free area (a window closed maximized stores the
+    // maximized measures) would put the player's controls off the screen once the window is
+    // restored: it is brought within that area.
+    const QRect avail = availablePx(*this);
     if (const double w = num(0); within(w, 0, maxW))
-        setOuterWidthTw(w);
+        setOuterWidthTw(std::min(w, avail.width() / k));
     if (const double h = num(1); within(h, 0, maxH))
-        setOuterHeightTw(h);
+        setOuterHeightTw(std::min(h, avail.height() / k));
     if (acceptableFontName(st.SetLines[2])) {
         QFont f = Rtb->font();
         f.setFamily(st.SetLines[2]);
@@ -92,9 +107,17 @@ void Form1::applySettings()
         Rtb->setFont(f);
     }
     switch (settings::readState(st.SetLines[4])) {
-    case 0: setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
-    case 1: setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
-    case 2: setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+    // A window closed minimized starts normal: started minimized, it would show no window at all.
+    case 0:
+    case 1: setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
+    case 2: {
+        // Its normal place, where it goes once restored, within the free area as well.
+        const QRect normal = frameGeometry();
+        move(std::clamp(normal.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - normal.width())),
+             std::clamp(normal.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - normal.height())));
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        break;
+    }
     default: break;   // not a state: the window keeps its own
     }
     // A minimized or maximized window takes no position; its size above is its normal size.

@@ -1,13 +1,27 @@
 #include "app/QtDialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 static const QString kTitle = QStringLiteral("Velmora");
+
+// Qt's own dialog rather than the desktop's: its name filters match whatever the letter case,
+// unlike some native ones, and it speaks the program's language. Names only, as the list view
+// shows them: the detail view's dates follow the system's locale, whatever the program speaks.
+static void setUpFileDialog(QFileDialog &dlg)
+{
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setViewMode(QFileDialog::List);
+}
 
 MsgAnswer QtDialogs::question(const QString &text, MsgButtons buttons)
 {
@@ -30,13 +44,14 @@ void QtDialogs::error(const QString &text)
 
 std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter, const QString &fileName)
 {
-    // Qt's own dialog: its name filters match whatever the letter case, unlike some native ones.
     QFileDialog dlg(owner);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    setUpFileDialog(dlg);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Overwriting is asked by the commands themselves.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // Our descriptions name their patterns already; Qt would add them a second time.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setNameFilter(qtFilter);
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);
@@ -47,10 +62,44 @@ std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter,
 
 QString QtDialogs::browseFolder(const QString &title)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    // The tree starts at the desktop, with nothing chosen for the user.
+    QFileDialog dlg(owner, title, desktopFolder());
+    setUpFileDialog(dlg);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
+QString desktopFolder()
+{
+    const QString desk = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return !desk.isEmpty() && QFileInfo(desk).isDir() ? desk : QDir::homePath();
 }
 
 std::optional<FontRecord> QtDialogs::chooseFont(const FontRecord &in)
+{
+    QFontDialog dlg(fontDialogStart(in), owner);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont opened = dlg.currentFont();
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont f = dlg.selectedFont();
+    // Nothing changed in the dialog: the font as it was given, not as the dialog rounds it.
+    if (f == opened)
+        return in;
+    FontRecord out;
+    out.lfWeight = f.weight() >= QFont::Bold ? 700 : (f.weight() >= QFont::DemiBold ? 600 : 400);
+    out.lfItalic = f.italic() ? 1 : 0;
+    out.lfUnderline = f.underline() ? 1 : 0;
+    out.lfStrikeOut = f.strikeOut() ? 1 : 0;
+    out.faceName = f.family();
+    out.iPointSize = qRound(f.pointSizeF() * 10);
+    return out;
+}
+
+QFont fontDialogStart(const FontRecord &in)
 {
     QFont start;
     if (!in.faceName.isEmpty())
@@ -60,18 +109,17 @@ std::optional<FontRecord> QtDialogs::chooseFont(const FontRecord &in)
     start.setBold(in.lfWeight >= 700);
     start.setItalic(in.lfItalic == 1);
     start.setUnderline(in.lfUnderline == 1);
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, start, owner);
-    if (!ok)
-        return std::nullopt;
-    FontRecord out;
-    out.lfWeight = f.weight() >= QFont::Bold ? 700 : (f.weight() >= QFont::DemiBold ? 600 : 400);
-    out.lfItalic = f.italic() ? 1 : 0;
-    out.lfUnderline = f.underline() ? 1 : 0;
-    out.lfStrikeOut = f.strikeOut() ? 1 : 0;
-    out.faceName = f.family();
-    out.iPointSize = qRound(f.pointSizeF() * 10);
-    return out;
+    // The dialog lists installed families only; a name the system stands in for (宋体 on a
+    // machine without it) opens on the family that really draws the pane.
+    const QFontInfo drawn(start);
+    const QString family = QFontDatabase::hasFamily(start.family()) ? start.family() : drawn.family();
+    start.setFamily(family);
+    // The dialog picks a style by its name, and falls back to the first of the list (as often an
+    // oblique or a light one) when no name matches, as with an upright style called "Book":
+    // name the style that draws the pane.
+    if (drawn.family() == family && QFontDatabase::styles(family).contains(drawn.styleName()))
+        start.setStyleName(drawn.styleName());
+    return start;
 }
 
 std::unique_ptr<QPrinter> QtDialogs::defaultPrinter()

@@ -2,6 +2,7 @@
 // The dialogs as the user sees them: Qt's message boxes, file and folder dialogs, font
 // dialog, the default printer and the desktop's browser.
 #include "core/Dialogs.h"
+#include <QFont>
 #include <QPointer>
 
 class QtDialogs : public Dialogs {
@@ -19,3 +20,10 @@ public:
 private:
     QPointer<QWidget> owner;
 };
+
+// The user's desktop folder (XDG), or the home folder when there is none.
+QString desktopFolder();
+
+// What the font dialog opens on for a font record: its family as installed, its own style
+// nearest to the record's weight and slant, its size.
+QFont fontDialogStart(const FontRecord &in);

@@ -21,6 +21,8 @@ struct FontRecord {
     QString faceName;          // empty going in: no face is proposed
     int iPointSize = 0;        // tenths of a point
     QColor color;              // chosen colour; never applied
+
+    bool operator==(const FontRecord &) const = default;
 };
 
 class Dialogs {

@@ -52,6 +52,28 @@ void writeStatus(const Form1State &st, float q, MonitorView &view, StatusMemo *m
     view.setStatus(text);
 }
 
+bool hasSource(Player &mp)
+{
+    const auto url = mp.URL();
+    return url && !url->isEmpty();
+}
+
+bool atRest(std::optional<int> state)
+{
+    return !state || *state == PlayStateValue::Undefined || *state == PlayStateValue::Stopped ||
+           *state == PlayStateValue::Paused || *state == PlayStateValue::Transitioning;
+}
+
+// Media that could not be opened has no length and no position: the status line shows the new
+// file's region (as loading left it) against nothing, not the previous file's times.
+void showNoMedia(Form1State &st, MonitorView &view, StatusMemo *status)
+{
+    st.MediaLen = 0;
+    view.setMarkerLeft(kBarLeft);
+    view.setMarkerWidth(0);
+    writeStatus(st, 0, view, status);
+}
+
 // Keeps the engine's own loop on a forward region while playing, and off otherwise. Only a
 // change is handed over; a refused handover is tried again on the next tick.
 void handOver(Player &mp, EngineLoop *loop, std::optional<double> a, std::optional<double> b)
@@ -79,9 +101,15 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *loop, Statu
 
     // 4. Nothing more unless the media is under way.
     const auto state = mp.playState();
-    if (!state || *state == PlayStateValue::Undefined || *state == PlayStateValue::Stopped ||
-        *state == PlayStateValue::Paused || *state == PlayStateValue::Transitioning) {
+    const bool failed = state && *state == PlayStateValue::Undefined && hasSource(mp);
+    if (status && failed != status->cannotPlay) {
+        status->cannotPlay = failed;
+        view.showCannotPlay(failed);
+    }
+    if (atRest(state)) {
         handOver(mp, loop, std::nullopt, std::nullopt);
+        if (failed)
+            showNoMedia(st, view, status);
         return;
     }
 
@@ -123,6 +151,22 @@ bool CanRest(Player &mp)
     const auto state = mp.playState();
     return !state || *state == PlayStateValue::Undefined || *state == PlayStateValue::Stopped ||
            *state == PlayStateValue::Paused;
+}
+
+void ShowAtRest(Form1State &st, Player &mp, MonitorView &view, StatusMemo &status)
+{
+    const auto state = mp.playState();
+    if (!state || !atRest(state))
+        return;
+    if (*state == PlayStateValue::Undefined) {
+        // Before any media the line keeps its first text.
+        if (hasSource(mp))
+            showNoMedia(st, view, &status);
+        return;
+    }
+    drawMarker(st, view);
+    if (const auto q = readPosition(mp))
+        writeStatus(st, f32(*q), view, &status);
 }
 
 void Tick(Form1State &st, Player &mp, MonitorView &view) { tick(st, mp, view, nullptr, nullptr); }

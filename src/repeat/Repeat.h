@@ -44,6 +44,9 @@ public:
     virtual void setMarkerWidth(double twips) = 0;  // width of pP
     virtual void setStatus(const QString &text) = 0;
     virtual void applyEnablingRule() = 0;
+    // Tells the learner, without asking anything, that the media handed to the player cannot
+    // be played: a source was given and the player holds no media (true), or no longer says so.
+    virtual void showCannotPlay(bool) {}
 };
 
 // The loop the monitor last handed to the engine; both nullopt while the engine repeats
@@ -57,6 +60,7 @@ struct EngineLoop {
 struct StatusMemo {
     bool built = false;
     float start = 0, end = 0, q = 0, len = 0;
+    bool cannotPlay = false;   // what the view was last told of the media
 };
 
 // One tick of the playback monitor. This form enforces the region by polling only.
@@ -68,5 +72,10 @@ void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop, Statu
 // True when nothing the monitor shows or does can change until the user or the engine acts:
 // paused, stopped or no media. The window's timer then rests until one of them wakes it.
 bool CanRest(Player &mp);
+
+// While the player is at rest (paused, stopped, opening, nothing to play) the tick writes
+// neither the status line nor the marker's length; after a command has moved the region or the
+// position, this shows them as they are. Does nothing while the tick writes them itself.
+void ShowAtRest(Form1State &st, Player &mp, MonitorView &view, StatusMemo &status);
 
 }  // namespace repeat

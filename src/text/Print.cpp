@@ -46,13 +46,14 @@ SheetTwips sheetOf(const QPrinter &printer)
 
 void PrintCommand(AppCtx &c)
 {
-    if (c.dlg.question(QStringLiteral("确认打印?"), MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
+    // With no printer there is nothing to confirm: say so before asking anything.
     std::unique_ptr<QPrinter> printer = c.dlg.defaultPrinter();
     if (!printer) {
         c.dlg.error(QStringLiteral("没有可用的打印机"));
         return;
     }
+    if (c.dlg.question(QStringLiteral("确认打印?"), MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
     PrintText(c.Rtb, *printer, 1200, 1200, 1200, 1200);
 }
 
@@ -129,10 +130,14 @@ QFont applyFontRecord(QFont f, const FontRecord &r)
 
 bool ChooseBoxFont(Dialogs &dlg, QPlainTextEdit &box)
 {
-    const std::optional<FontRecord> chosen = dlg.chooseFont(fontRecordFor(box.font()));
+    const FontRecord given = fontRecordFor(box.font());
+    const std::optional<FontRecord> chosen = dlg.chooseFont(given);
     if (!chosen)
         return false;
-    box.setFont(applyFontRecord(box.font(), *chosen));
+    // Confirmed without a change: the pane keeps its font, even a size the dialog cannot hold
+    // (10.5 points would become 10).
+    if (*chosen != given)
+        box.setFont(applyFontRecord(box.font(), *chosen));
     return true;
 }
 

@@ -96,6 +96,23 @@ TEST(Resiz, MinimizedChangesNothingAndMaximizedKeepsItsSize)
     EXPECT_EQ(t.w.p1->y(), qRound((t.w.outerHeightTw() - 1800) * t.k()));
 }
 
+TEST(Resiz, ThePlayerReachesTheBottomEdge)
+{
+    Win t;
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    for (const double H : {7155.0, 9000.0}) {
+        SCOPED_TRACE(H);
+        t.w.setOuterHeightTw(H);
+        t.w.Resiz();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.w.client->height() + t.w.client->y() == t.w.height(); }, 2000));
+        // No strip of the window's ground under the player; its place from the top as before.
+        EXPECT_EQ(t.w.MpPanel->geometry().bottom(), t.w.client->height() - 1);
+        EXPECT_EQ(t.w.MpPanel->y(), t.px(t.w.outerHeightTw() - 1440));
+        EXPECT_GE(t.w.MpPanel->height(), t.px(675));
+    }
+}
+
 TEST(Layout, ControlsTheirPlacesLooksAndCaptions)
 {
     Win t;

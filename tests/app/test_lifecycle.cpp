@@ -1,4 +1,5 @@
 // Start-up with the settings file, and the close step's exact bytes.
+#include "about/About.h"
 #include "app/Form1.h"
 #include "app/PictureBox.h"
 #include "app/Settings.h"
@@ -8,11 +9,15 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QApplication>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,11 +148,18 @@ TEST(StartUp, WindowStateRoundsHalfToEvenAndRejectsOthers)
         EXPECT_NEAR(w.normalGeometry().height() / w.tw2px(), 8000, onePx(w));
     }
     {
+        // Closed minimized: it starts normal, where it was (started minimized it would show no
+        // window at all).
         Window t;
         const QByteArray file = " 9000\r\n 8000\r\nSans\r\n 11\r\n 1\r\n 300\r\n 450\r\n";
         Form1 &w = t.open(&file);
-        EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
-        EXPECT_EQ(w.geometry().topLeft(), base.clientPos);
+        EXPECT_EQ(w.windowState(), Qt::WindowNoState);
+        EXPECT_NEAR(w.leftTw(), 300, onePx(w));
+        EXPECT_NEAR(w.topTw(), 450, onePx(w));
+        EXPECT_NEAR(w.outerWidthTw(), 9000, onePx(w));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_FALSE(w.isMinimized());
     }
     {
         Window t;
@@ -155,6 +167,37 @@ TEST(StartUp, WindowStateRoundsHalfToEvenAndRejectsOthers)
         Form1 &w = t.open(&file);
         EXPECT_EQ(w.windowState(), Qt::WindowNoState);
         EXPECT_NEAR(w.leftTw(), 300, onePx(w));
+    }
+}
+
+TEST(StartUp, AStoredSizeLargerThanTheScreenIsBroughtWithinIt)
+{
+    Window probe;
+    const QRect avail = probe.open().screen()->availableGeometry();
+    const double k = probe.w->tw2px();
+    // Larger than the free area both ways, still within what a screen with a frame could hold.
+    const QByteArray big = QByteArray::number(qRound((avail.width() + 40) / k)) + "\r\n" +
+                           QByteArray::number(qRound((avail.height() + 40) / k)) + "\r\n";
+    for (const char *state : {" 0", " 2"}) {
+        SCOPED_TRACE(state);
+        Window t;
+        const QByteArray file = big + "Sans\r\n 11\r\n" + state + "\r\n 150\r\n 300\r\n";
+        Form1 &w = t.open(&file);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.setWindowState(Qt::WindowNoState);
+        if (state == std::string(" 2")) {
+            // Restored, all of it lies on the screen's free area.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(w.frameGeometry()); }, 2000))
+                << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
+                << "x" << w.frameGeometry().height();
+        } else {
+            // Where the file puts it, as large as the free area.
+            EXPECT_NEAR(w.leftTw(), 150, onePx(w));
+            EXPECT_NEAR(w.topTw(), 300, onePx(w));
+        }
+        EXPECT_NEAR(w.outerWidthTw(), avail.width() / k, onePx(w));
+        EXPECT_NEAR(w.outerHeightTw(), avail.height() / k, onePx(w));
     }
 }
 
@@ -290,4 +333,39 @@ TEST(CloseStep, CreatesAMissingConfigurationFolder)
     }
     const settings::Lines l = settings::splitLines(readAll(cfg + QStringLiteral("/Settings.set")));
     EXPECT_EQ(l.count, 7);
+}
+
+TEST(Close, WithTheAboutBoxOpenThePlayerStopsAndTheBoxStaysUntilClosed)
+{
+    Window t;
+    Form1 &w = t.open();
+    t.mp.setURL(QStringLiteral("file:///lesson.mp3"));
+    t.mp.dur = 60.0;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.Timer1->isActive());
+    QPointer<QWidget> box = about::ShowAbout();
+
+    bool stopped = false, ticking = true, boxStayed = false;
+    QTimer::singleShot(0, [&] {
+        w.close();
+        stopped = t.mp.playState() == PlayStateValue::Stopped;
+        ticking = w.Timer1->isActive();
+        QTimer::singleShot(50, [&] {
+            boxStayed = box && box->isVisible();
+            if (box)
+                box->close();
+        });
+    });
+    // Should closing the last window not end the loop, this does.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    safety.start(10000);
+    const int rc = QApplication::exec();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(ticking);
+    EXPECT_EQ(readAll(t.file()).count("\r\n"), 7) << "the close step ran";
+    EXPECT_TRUE(boxStayed);
+    EXPECT_EQ(rc, 0) << "the program ends once the box is closed";
 }

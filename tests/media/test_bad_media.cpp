@@ -1,6 +1,7 @@
 // Media that cannot be played, or only in part, through the real engine (null audio output),
-// LoadAudio and the monitor tick: nothing crashes, hangs or asks anything; the player and the
-// status line settle as the tick's rules say; and the next good file plays.
+// LoadAudio and the monitor tick: nothing crashes, hangs or asks anything; the player settles,
+// the status line shows the new file's own state and the learner is told, without a question,
+// that it cannot be played; and the next good file plays.
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "media/Media.h"
@@ -34,12 +35,17 @@ namespace {
 class StatusView : public repeat::MonitorView {
 public:
     QString status = QStringLiteral("复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000");
+    bool cannotPlay = false;
     double barWidth() override { return 6000; }
     void setMarkerLeft(double) override {}
     void setMarkerWidth(double) override {}
     void setStatus(const QString &text) override { status = text; }
     void applyEnablingRule() override {}
+    void showCannotPlay(bool on) override { cannotPlay = on; }
 };
+
+// What the status line shows for media that could not be opened: its reset region, no time.
+const QString kNothingPlays = QStringLiteral("复读区间: 00:00.000-00:00.000    播放时间: 00:00.000/00:00.000");
 
 // The window's pieces around the real player.
 struct Rig : RealPlayerCtx {
@@ -180,7 +186,7 @@ protected:
 
 QTemporaryDir *BadMediaTest::dir = nullptr;
 
-TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndTheStatusLineAsItWas)
+TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndSaySo)
 {
     ASSERT_TRUE(r.mp.isValid());
     // Fixtures.
@@ -214,8 +220,7 @@ TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndTheStatusLineAsItWas)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         startGood();
-        const QString statusBefore = r.view.status;
-        const float lenBefore = r.st.MediaLen;
+        EXPECT_FALSE(r.view.cannotPlay);
 
         media::LoadAudio(r.c, k.file);
         EXPECT_EQ(r.window.windowTitle(), QStringLiteral("Velmora - ") + k.file);
@@ -228,10 +233,12 @@ TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndTheStatusLineAsItWas)
             << "state " << r.state();
         r.tickFor(15);
         EXPECT_EQ(r.state(), PlayStateValue::Undefined);
-        EXPECT_EQ(r.view.status, statusBefore);
-        EXPECT_EQ(r.st.MediaLen, lenBefore);   // kept until another media's length is read
+        // The new file's own state, not the previous file's times.
+        EXPECT_EQ(r.view.status, kNothingPlays);
+        EXPECT_EQ(r.st.MediaLen, 0.0f);
         EXPECT_EQ(r.st.EndPos, 0.0f);          // no default end point without playing media
         EXPECT_FALSE(r.mp.duration().has_value());
+        EXPECT_TRUE(r.view.cannotPlay);
 
         // Play on a source that is not there tries it again and fails the same way.
         r.mp.play();
@@ -241,12 +248,13 @@ TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndTheStatusLineAsItWas)
         EXPECT_TRUE(r.dlg.errors.isEmpty()) << r.dlg.errors.join(u'\n').toStdString();
         EXPECT_TRUE(noDialogWindow());
         nextGoodPlays(k.what);
+        EXPECT_FALSE(r.view.cannotPlay);
     }
 }
 
 // Files that decode in part, or not at all, but may look like audio to the engine: whatever it
 // makes of them, a tick that sees them playing shows their length and loops inside it, and one
-// that does not leaves the status line alone.
+// the engine gives up on shows that nothing plays.
 TEST_F(BadMediaTest, DamagedFilesPlayWhatTheyHoldOrNothing)
 {
     ASSERT_TRUE(r.mp.isValid());
@@ -303,6 +311,10 @@ TEST_F(BadMediaTest, DamagedFilesPlayWhatTheyHoldOrNothing)
             ASSERT_TRUE(p.has_value());
             EXPECT_GE(*p, 0.0);
             EXPECT_LE(*p, double(len) + 0.001);
+        } else if (r.state() == PlayStateValue::Undefined) {
+            r.tickFor(15);
+            EXPECT_EQ(r.view.status, kNothingPlays);
+            EXPECT_TRUE(r.view.cannotPlay);
         } else if (!sawPlaying) {
             r.tickFor(15);
             EXPECT_EQ(r.view.status, statusBefore);

@@ -82,6 +82,21 @@ TEST(FontDialogAnswer, IsAppliedByItsRules)
     }
 }
 
+TEST(FontDialogAnswer, ConfirmedUnchangedLeavesThePaneAsItWas)
+{
+    // The dialog gives back what it was given: not even 10.5 points become 10.
+    for (const QFont &f : {makeFont("Arial", 10.5, false, true, false), makeFont("宋体", 9, true, false, true)}) {
+        QPlainTextEdit box;
+        box.setFont(f);
+        const QFont before = box.font();
+        FakeDialogs dlg;
+        dlg.fonts.push_back(text::fontRecordFor(before));
+        EXPECT_TRUE(text::ChooseBoxFont(dlg, box));
+        EXPECT_EQ(box.font(), before);
+        EXPECT_EQ(box.font().pointSizeF(), f.pointSizeF());
+    }
+}
+
 TEST(FontDialogAnswer, StrikethroughAndColourAreNotApplied)
 {
     QPlainTextEdit box;

@@ -200,15 +200,15 @@ TEST_F(PrintFixture, PrinterThatCannotStartFailsWithoutAFile)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
-TEST(PrintCommand, AsksFirstAndPrintsOnlyOnYes)
+TEST(PrintCommand, NoPrinterIsSaidFirstElseItAsksAndPrintsOnlyOnYes)
 {
-    struct Case { std::optional<MsgAnswer> answer; bool havePrinter; int printersAsked; int pages;
+    struct Case { std::optional<MsgAnswer> answer; bool havePrinter; bool asks; int pages;
                   QStringList errors; };
     const Case cases[] = {
-        {MsgAnswer::No, true, 0, -1, {}},
-        {std::nullopt, true, 0, -1, {}},   // the box closed without an answer
-        {MsgAnswer::Yes, false, 1, -1, {QStringLiteral("没有可用的打印机")}},
-        {MsgAnswer::Yes, true, 1, 1, {}},
+        {MsgAnswer::No, true, true, -1, {}},
+        {std::nullopt, true, true, -1, {}},   // the box closed without an answer
+        {MsgAnswer::Yes, false, false, -1, {QStringLiteral("没有可用的打印机")}},
+        {MsgAnswer::Yes, true, true, 1, {}},
     };
     for (const Case &c : cases) {
         Harness h;
@@ -222,10 +222,12 @@ TEST(PrintCommand, AsksFirstAndPrintsOnlyOnYes)
             return c.havePrinter ? pdfPrinter(pdf) : nullptr;
         };
         text::PrintCommand(h.c);
-        ASSERT_EQ(h.dlg.questions.size(), 1u);
-        EXPECT_EQ(h.dlg.questions[0].text, QStringLiteral("确认打印?"));
-        EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNo);
-        EXPECT_EQ(asked, c.printersAsked);
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(h.dlg.questions.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(h.dlg.questions[0].text, QStringLiteral("确认打印?"));
+            EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNo);
+        }
         EXPECT_EQ(h.dlg.errors, c.errors);
         if (c.pages < 0) {
             EXPECT_FALSE(QFile::exists(pdf));

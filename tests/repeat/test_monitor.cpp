@@ -18,6 +18,7 @@ public:
     QString status;
     int statusWrites = 0;
     int enablings = 0;
+    std::optional<bool> cannotPlay;   // what the notice was last told
 
     double barWidth() override { return width; }
     void setMarkerLeft(double tw) override { left = tw; }
@@ -28,6 +29,7 @@ public:
         ++statusWrites;
     }
     void applyEnablingRule() override { ++enablings; }
+    void showCannotPlay(bool on) override { cannotPlay = on; }
 };
 
 // Counts handovers, which the plain fake does not.
@@ -317,6 +319,119 @@ TEST(Tick, IdleTicksBuildTheStatusOnce)
     m.tickWithLoop();
     EXPECT_EQ(m.view.statusWrites, 3);
     EXPECT_EQ(m.view.status, statusText("00:10.000", "00:18.000", "00:12.020", "01:00.000"));
+}
+
+TEST(Tick, MediaThatCannotBePlayedShowsItsOwnNothing)
+{
+    // A good file playing, region 10 to 12.5 of 60 s.
+    Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.status, statusText("00:10.000", "00:12.500", "00:11.000", "01:00.000"));
+    EXPECT_FALSE(m.view.cannotPlay.has_value()) << "nothing to say while it plays";
+
+    // The next file: loading reset the region and handed the source over; the player opens it
+    // and gives up.
+    m.st.StartPos = 0;
+    m.st.EndPos = 0;
+    m.mp.url = QStringLiteral("file:///lessons/broken.mp3");
+    m.mp.state = Transitioning;
+    m.tickWithLoop();
+    m.mp.state = Undefined;
+    m.mp.position = std::nullopt;
+    m.mp.dur = std::nullopt;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.status, statusText("00:00.000", "00:00.000", "00:00.000", "00:00.000"));
+    EXPECT_EQ(m.st.MediaLen, 0.0f);
+    EXPECT_EQ(m.st.EndPos, 0.0f);
+    EXPECT_EQ(m.view.left, 540.0);
+    EXPECT_EQ(m.view.markerWidth, 0.0);
+    EXPECT_EQ(m.view.cannotPlay, true);
+    EXPECT_TRUE(m.mp.seeks.empty());
+    const int writes = m.view.statusWrites;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.statusWrites, writes) << "idle ticks build nothing";
+
+    // A good one after it: the notice goes as soon as it is being opened.
+    m.mp.url = QStringLiteral("file:///lessons/good.mp3");
+    m.mp.state = Transitioning;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.cannotPlay, false);
+    m.mp.state = Playing;
+    m.mp.dur = 30.0;
+    m.mp.position = 1.0;
+    m.tickWithLoop();
+    EXPECT_EQ(m.view.status, statusText("00:00.000", "00:29.970", "00:01.000", "00:30.000"));
+}
+
+TEST(Tick, NoSourceYetIsNoFailure)
+{
+    Monitor m(region(0, 0, 0), Undefined, std::nullopt, std::nullopt);
+    for (int i = 0; i < 2; ++i)
+        m.tickWithLoop();
+    EXPECT_FALSE(m.view.cannotPlay.has_value());
+    EXPECT_EQ(m.view.statusWrites, 0);
+}
+
+TEST(ShowAtRest, ShowsEditsAndPositionOnlyWhileTheTickDoesNot)
+{
+    struct Case {
+        const char *name;
+        std::optional<int> state;
+        QString url;
+        std::optional<double> pos;
+        std::optional<QString> shown;   // nullopt: the line is left alone
+    } cases[] = {
+        {"paused", Paused, "file:///a.mp3", 20.0, statusText("00:10.000", "00:15.000", "00:20.000", "01:00.000")},
+        {"stopped", Stopped, "file:///a.mp3", 0.0, statusText("00:10.000", "00:15.000", "00:00.000", "01:00.000")},
+        {"opening, position known", Transitioning, "file:///a.mp3", 0.0,
+         statusText("00:10.000", "00:15.000", "00:00.000", "01:00.000")},
+        {"paused, position unreadable", Paused, "file:///a.mp3", std::nullopt, std::nullopt},
+        {"cannot be played", Undefined, "file:///a.mp3", std::nullopt,
+         statusText("00:10.000", "00:15.000", "00:00.000", "00:00.000")},
+        {"nothing opened yet", Undefined, "", 0.0, std::nullopt},
+        {"state unreadable", std::nullopt, "file:///a.mp3", 20.0, std::nullopt},
+        {"playing: the tick's", Playing, "file:///a.mp3", 20.0, std::nullopt},
+        {"buffering: the tick's", Buffering, "file:///a.mp3", 20.0, std::nullopt},
+        {"ready: the tick's", Ready, "file:///a.mp3", 20.0, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Monitor m(region(10, 15, 60), c.state, 60.0, c.pos);
+        m.mp.url = c.url;
+        repeat::ShowAtRest(m.st, m.mp, m.view, m.status);
+        if (c.shown) {
+            EXPECT_EQ(m.view.status, *c.shown);
+            ASSERT_TRUE(m.view.markerWidth.has_value());
+        } else {
+            EXPECT_EQ(m.view.statusWrites, 0);
+        }
+        EXPECT_TRUE(m.mp.seeks.empty());
+        EXPECT_FALSE(m.mp.loopA.has_value());
+    }
+}
+
+TEST(ShowAtRest, EditsWhilePausedAndAStopReachTheLineAtOnce)
+{
+    Monitor m(region(10, 12.5f, 60), Playing, 60.0, 11.0);
+    m.tickWithLoop();
+    m.mp.pause();
+    m.mp.position = 11.5;
+
+    // F3 while paused: the new end point shows at once, and the marker with it.
+    repeat::Edset(m.st, m.mp);
+    repeat::ShowAtRest(m.st, m.mp, m.view, m.status);
+    EXPECT_EQ(m.view.status, statusText("00:10.000", "00:11.500", "00:11.500", "01:00.000"));
+    EXPECT_NEAR(*m.view.markerWidth, 1.5 * 9555.0 / 60, 1e-3);
+
+    // F6 shifts the region and seeks to its new start.
+    repeat::pForward(m.st, m.mp);
+    repeat::ShowAtRest(m.st, m.mp, m.view, m.status);
+    EXPECT_EQ(m.view.status, statusText("00:11.500", "00:13.000", "00:11.500", "01:00.000"));
+
+    // A stop: the play time goes back to the start.
+    repeat::Stop(m.mp);
+    repeat::ShowAtRest(m.st, m.mp, m.view, m.status);
+    EXPECT_EQ(m.view.status, statusText("00:11.500", "00:13.000", "00:00.000", "01:00.000"));
 }
 
 TEST(EngineLoop, FollowsTheRegionWhilePlaying)
