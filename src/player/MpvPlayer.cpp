@@ -1,13 +1,8 @@
 #include "player/MpvPlayer.h"
+#include "player/SourceResolver.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
-#include <QRegularExpression>
-#include <QStringList>
-#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,22 +14,6 @@ namespace {
 constexpr uint64_t kLoadReply = 1;
 constexpr uint64_t kSeekReplyBase = 1000;
 
-// A position read from the engine is reused for this long: the tick and the panel read it
-// several times within one timer event, and each read is a round trip to the engine's thread.
-constexpr qint64 kPositionReuseUs = 4000;
-
-// While the media plays steadily, the position between two reads from the engine is the last
-// read plus the time since: each read is a round trip that wakes the engine's thread, and at
-// 50 ticks a second those wakeups cost as much as the playback itself. The engine is read again
-// at least this often, after anything it reports or is told, near a jump it makes by itself
-// (the loop's end, the file's end), and while the heard position is being corrected.
-constexpr qint64 kPositionRereadUs = 200000;
-constexpr double kJumpGuard = 0.1;
-
-// A .ram is a short list of addresses; anything longer is not one.
-constexpr qint64 kRamMaxBytes = 64 * 1024;
-constexpr int kRamMaxDepth = 3;
-
 qint64 nowUs()
 {
     using namespace std::chrono;
@@ -42,22 +21,6 @@ qint64 nowUs()
 }
 
 void wakeup(void *ctx);
-
-bool hasScheme(const QString &s)
-{
-    // "scheme://..." with a plain scheme name; a local path never starts so.
-    const qsizetype i = s.indexOf(QStringLiteral("://"));
-    if (i <= 0)
-        return false;
-    for (qsizetype k = 0; k < i; ++k) {
-        const QChar ch = s.at(k);
-        if (!(ch.isLetterOrNumber() || ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char('.')))
-            return false;
-    }
-    return true;
-}
-
-bool isRamName(const QString &path) { return path.endsWith(QStringLiteral(".ram"), Qt::CaseInsensitive); }
 
 QString fmtNumber(double v) { return QString::number(v, 'f', 6); }
 
@@ -175,20 +138,17 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
 {
     // Whatever the engine reports (a jump of its own, a seek landing, pause, the end, a new
     // file) may have moved or stopped its clock: the next position is read from it afresh.
-    posValid_ = false;
+    clock_.forget();
     switch (ev.event_id) {
     case MPV_EVENT_START_FILE:
-        loading_ = true;
-        loaded_ = false;
-        failed_ = false;
+        state_ = stopped() ? State::OpeningStopped : State::Opening;
         eof_ = false;
         duration_ = -1;
         break;
     case MPV_EVENT_FILE_LOADED:
         if (loadsInFlight_ > 0)
             break;   // an older source; the newer one follows
-        loading_ = false;
-        loaded_ = true;
+        state_ = stopped() ? State::Stopped : State::Open;
         // The length is known once the file is open, but its change event may come some events
         // later: a tick in between would see the media playing and take the previous media's
         // length for this one's, and the default end point with it.
@@ -200,14 +160,14 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         }
         break;
     case MPV_EVENT_END_FILE: {
-        loaded_ = false;
+        if (open())
+            state_ = State::NoMedia;
         const auto *ef = static_cast<const mpv_event_end_file *>(ev.data);
         if (!ef || loadsInFlight_ > 0)
             break;
         if (ef->reason == MPV_END_FILE_REASON_ERROR || ef->reason == MPV_END_FILE_REASON_EOF) {
             // Could not be opened or played (a playlist that leads nowhere ends as EOF).
-            loading_ = false;
-            failed_ = ef->reason == MPV_END_FILE_REASON_ERROR;
+            state_ = ef->reason == MPV_END_FILE_REASON_ERROR ? State::Failed : State::NoMedia;
             seekPending_ = false;
             seekBeforeOpen_ = false;
         }
@@ -219,11 +179,8 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         if (ev.reply_userdata == kLoadReply) {
             if (loadsInFlight_ > 0)
                 --loadsInFlight_;
-            if (ev.error < 0 && loadsInFlight_ == 0) {
-                loading_ = false;
-                loaded_ = false;
-                failed_ = true;
-            }
+            if (ev.error < 0 && loadsInFlight_ == 0)
+                state_ = State::Failed;
         } else if (ev.reply_userdata == seekId_ && seekPending_) {
             if (ev.error < 0)
                 seekPending_ = false;   // refused: the position stays where the engine is
@@ -235,9 +192,7 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         // The latest seek has landed; from now on the engine's position is the truth.
         if (seekPending_ && seekQueued_) {
             seekPending_ = false;
-            floorActive_ = true;
-            floor_ = seekTarget_;
-            lastReported_ = seekTarget_;
+            clock_.seekLanded(seekTarget_);
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
@@ -256,7 +211,7 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
             eof_ = flag;
             // The engine loops while plays remain, so an end seen here is the last one:
             // hold the media at its start, stopped, as the classic control does.
-            if (eof_ && !was && loaded_ && !loading_ && !stopped_) {
+            if (eof_ && !was && state_ == State::Open) {
                 if (loopEndTakenForFileEnd()) {
                     // The engine met the loop's end just as the loop went away and took it
                     // for the end of the file; play on from there.
@@ -264,7 +219,7 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
                     if (!userPaused_)
                         setProp("pause", "no");
                 } else {
-                    stopped_ = true;
+                    state_ = State::Stopped;
                     paused_ = true;
                     setProp("pause", "yes");
                     issueSeek(0);
@@ -298,7 +253,7 @@ bool MpvPlayer::command(std::initializer_list<const char *> args, uint64_t reply
 {
     if (!h)
         return false;
-    posValid_ = false;   // the engine may jump or stop at once
+    clock_.forget();   // the engine may jump or stop at once
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
     return mpv_command_async(h, replyId, argv.data()) >= 0;
@@ -308,69 +263,10 @@ bool MpvPlayer::setProp(const char *name, const char *value)
 {
     if (!h)
         return false;
-    posValid_ = false;   // the engine may jump or stop at once
+    clock_.forget();   // the engine may jump or stop at once
     const QByteArray v(value);
     char *data = const_cast<char *>(v.constData());
     return mpv_set_property_async(h, 0, name, MPV_FORMAT_STRING, &data) >= 0;
-}
-
-QString MpvPlayer::readRam(const QString &path, int depth)
-{
-    const QFileInfo fi(path);
-    if (!fi.isFile() || depth > kRamMaxDepth)
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.read(kRamMaxBytes);
-    const QString text = QString::fromUtf8(bytes);
-    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-    for (const QString &raw : text.split(lineEnd, Qt::SkipEmptyParts)) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line == QStringLiteral("--stop--"))
-            break;
-        QString target;
-        if (line.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
-            target = QUrl(line, QUrl::TolerantMode).toLocalFile();
-            if (target.isEmpty())
-                return {};
-        } else if (hasScheme(line)) {
-            return line;   // a stream
-        } else {
-            target = QDir(fi.absolutePath()).absoluteFilePath(line);
-        }
-        if (QFileInfo(target).isDir())
-            return {};
-        if (isRamName(target))
-            return readRam(target, depth + 1);
-        return target;
-    }
-    return {};
-}
-
-QString MpvPlayer::resolveSource(const QString &url)
-{
-    if (url.isEmpty())
-        return {};
-    QString path;
-    if (url.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
-        path = url.mid(7);   // the path as it was put; mpv would percent-decode a file URL
-    else if (hasScheme(url))
-        return url;
-    else
-        path = url;
-    if (path.isEmpty())
-        return {};
-    // Absolute, so that no name is read as a protocol or as standard input.
-    const QFileInfo fi(path);
-    const QString abs = fi.isAbsolute() ? path : fi.absoluteFilePath();
-    if (QFileInfo(abs).isDir())
-        return {};
-    if (isRamName(abs))
-        return readRam(abs);
-    return abs;
 }
 
 bool MpvPlayer::setURL(const QString &url)
@@ -378,7 +274,6 @@ bool MpvPlayer::setURL(const QString &url)
     url_ = url;
     if (!h)
         return false;
-    stopped_ = false;
     paused_ = false;
     userPaused_ = false;
     eof_ = false;
@@ -386,32 +281,26 @@ bool MpvPlayer::setURL(const QString &url)
     duration_ = -1;
     seekPending_ = false;
     seekBeforeOpen_ = false;
-    floorActive_ = false;
-    lastReported_ = 0;
+    clock_.newSource();
     quietOutput(false);
 
-    const QString src = resolveSource(url);
+    const QString src = source::resolve(url);
     if (src.isEmpty()) {
-        // Nothing playable: whatever played before stops, and no media is open.
+        // Nothing playable: whatever played before stops, and no media is open. Putting no
+        // source at all is not a failure.
         command({"stop"});
-        loading_ = false;
-        loaded_ = false;
-        failed_ = !url.isEmpty();
-        return true;
+        state_ = url.isEmpty() ? State::NoMedia : State::Failed;
+        return state_ == State::NoMedia;
     }
     // A new source plays at once, whatever state the previous one was left in.
     setProp("pause", "no");
     const QByteArray s = src.toUtf8();
     if (!command({"loadfile", s.constData(), "replace"}, kLoadReply)) {
-        loading_ = false;
-        loaded_ = false;
-        failed_ = true;
+        state_ = State::Failed;
         return false;
     }
     ++loadsInFlight_;
-    loading_ = true;
-    loaded_ = false;
-    failed_ = false;
+    state_ = State::Opening;
     return true;
 }
 
@@ -421,15 +310,15 @@ bool MpvPlayer::play()
 {
     if (!h || url_.isEmpty())
         return false;
-    if (!loaded_ && !loading_) {
+    if (!hasSource()) {
         // The source could not be opened before, or is gone: try it again.
         return setURL(url_);
     }
-    if (stopped_ && eof_)
+    if (stopped() && eof_)
         issueSeek(0);
-    if (stopped_)
+    if (stopped())
         applyPlayCount();   // a fresh run gets all its plays again
-    stopped_ = false;
+    state_ = opening() ? State::Opening : State::Open;
     paused_ = false;
     userPaused_ = false;
     quietOutput(false);
@@ -450,9 +339,9 @@ void MpvPlayer::quietOutput(bool quiet)
 
 bool MpvPlayer::pause()
 {
-    if (!h || (!loaded_ && !loading_))
+    if (!h || !hasSource())
         return false;
-    if (stopped_)
+    if (stopped())
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
@@ -463,10 +352,10 @@ bool MpvPlayer::pause()
 
 bool MpvPlayer::stop()
 {
-    if (!h || (!loaded_ && !loading_))
+    if (!h || !hasSource())
         return false;
     // mpv's own stop would unload the media; hold it at the start instead.
-    stopped_ = true;
+    state_ = opening() ? State::OpeningStopped : State::Stopped;
     paused_ = true;
     userPaused_ = true;
     setProp("pause", "yes");
@@ -479,11 +368,11 @@ void MpvPlayer::issueSeek(double t)
 {
     if (duration_ > 0 && t > duration_)
         t = duration_;
-    floorActive_ = false;
+    clock_.seekIssued();
     seekTarget_ = t;
     seekPending_ = true;
     seekQueued_ = false;
-    if (loading_ && !loaded_) {
+    if (opening()) {
         seekBeforeOpen_ = true;   // mpv refuses seeks until the media is open
         return;
     }
@@ -501,78 +390,30 @@ std::optional<double> MpvPlayer::currentPosition()
         return std::nullopt;
     if (seekPending_)
         return seekTarget_;
-    if (!loaded_)
+    if (!open())
         return std::nullopt;
-    const qint64 now = nowUs();
-    if (!posValid_ || now - posReadAt_ >= kPositionReuseUs) {
-        const double guess = posCache_ + static_cast<double>(now - posReadAt_) / 1e6;
-        if (posValid_ && now - realReadAt_ < kPositionRereadUs && playingSteadily() && clearOfJumps(guess)) {
-            posCache_ = guess;
-            posReadAt_ = now;
-        } else if (double t = 0; mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t)) {
-            posCache_ = t;
-            posValid_ = true;
-            posReadAt_ = now;
-            realReadAt_ = now;
-        } else if (!posValid_) {
-            return std::nullopt;
-        }
-    }
-    const double p = heardPosition(posCache_);
-    lastReported_ = p;
-    return p;
+    return clock_.position(nowUs(), clockInputs(), [this]() -> std::optional<double> {
+        double t = 0;
+        if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t))
+            return t;
+        return std::nullopt;
+    });
 }
 
-bool MpvPlayer::playingSteadily() const
+PositionClock::Engine MpvPlayer::clockInputs() const
 {
-    return loaded_ && !loading_ && !paused_ && !stopped_ && !buffering_ && !eof_ && !floorActive_;
-}
-
-bool MpvPlayer::clearOfJumps(double raw) const
-{
-    if (raw < 0)
-        return false;
-    if (abActive_ && (raw < abA_ || raw >= abB_ - kJumpGuard))
-        return false;
-    return duration_ <= 0 || raw < duration_ - kJumpGuard;
-}
-
-// mpv's time-pos is the decoded position less the audio still buffered for the output.
-// Around jumps that sum goes wrong: after a seek made while paused it stays short of the
-// target by the output's buffer until playback resumes, and after a jump the engine makes
-// itself (ab-loop, the next play of the file) the old pass's buffered tail still plays on
-// gaplessly while time-pos already counts from the new start, reading below it (negative
-// at the start of the file). Report what is heard instead.
-double MpvPlayer::heardPosition(double raw)
-{
-    constexpr double eps = 1e-6;
-    double p = raw;
-    if (floorActive_) {
-        if (raw >= floor_ - eps)
-            floorActive_ = false;
-        else
-            p = floor_;
-    } else if (abActive_ && raw < abA_ - eps && lastReported_ >= abA_ - eps && lastReported_ <= abB_ + 0.05
-               && lastReported_ >= raw + (abB_ - abA_) - 0.25) {
-        // Still hearing the end of the previous pass through the loop, which was heard just
-        // before. A position below the loop's start with no pass heard (the output's buffer of
-        // silence right after opening) is the start, not the end.
-        p = std::clamp(raw + (abB_ - abA_), abA_, abB_ - eps);
-    } else if (raw < 0 && duration_ > 0 && lastReported_ >= raw + duration_ - 0.25) {
-        // The end of the previous play of the file, heard just before. At the very start the
-        // output's buffer of silence makes time-pos negative too; that is the start, not the end.
-        p = std::max(0.0, std::min(raw + duration_, duration_ - eps));
-    }
-    if (p < 0)
-        p = 0;
-    if (duration_ > 0 && p > duration_)
-        p = duration_;
-    return p;
+    PositionClock::Engine e;
+    e.steady = state_ == State::Open && !paused_ && !buffering_ && !eof_;
+    e.duration = duration_;
+    e.loop = abActive_;
+    e.loopA = abA_;
+    e.loopB = abB_;
+    return e;
 }
 
 bool MpvPlayer::setCurrentPosition(double seconds)
 {
-    if (!h || !std::isfinite(seconds) || (!loaded_ && !loading_))
+    if (!h || !std::isfinite(seconds) || !hasSource())
         return false;
     if (seconds < 0)
         seconds = 0;
@@ -582,7 +423,7 @@ bool MpvPlayer::setCurrentPosition(double seconds)
 
 std::optional<double> MpvPlayer::duration()
 {
-    if (!h || !loaded_ || duration_ < 0)
+    if (!h || !open() || duration_ < 0)
         return std::nullopt;
     return duration_;
 }
@@ -593,11 +434,11 @@ std::optional<int> MpvPlayer::playState()
         return std::nullopt;
     if (url_.isEmpty())
         return PlayStateValue::Undefined;
-    if (loading_)
+    if (opening())
         return PlayStateValue::Transitioning;
-    if (!loaded_)
+    if (!open())
         return PlayStateValue::Undefined;
-    if (stopped_)
+    if (stopped())
         return PlayStateValue::Stopped;
     if (buffering_)
         return PlayStateValue::Buffering;

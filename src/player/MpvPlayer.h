@@ -3,6 +3,7 @@
 // One object owns the handle; mpv's events are drained on the GUI thread and kept as a cached
 // state, so the 20 ms tick reads plain members.
 #include "player/Player.h"
+#include "player/PositionClock.h"
 #include <QObject>
 #include <atomic>
 #include <cstdint>
@@ -40,28 +41,22 @@ public:
     // Called from mpv's threads: schedules one drain of the event queue on ours.
     void postDrain();
 
-    // What a source names for the engine: a local path for "file://" sources (taken literally,
-    // no percent decoding), the target of a .ram metafile, or the text itself for streams.
-    // Empty when there is nothing playable (a folder, an empty or unreadable .ram).
-    static QString resolveSource(const QString &url);
-    // The first entry of a RealAudio metafile (.ram), resolved against its folder; empty if none.
-    static QString readRam(const QString &path, int depth = 0);
-
 private slots:
     void drainEvents();
 
 private:
     void handleEvent(const mpv_event &ev);
-    void load();
     bool command(std::initializer_list<const char *> args, uint64_t replyId = 0);
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
     void quietOutput(bool quiet);
-    double heardPosition(double raw);
     bool loopEndTakenForFileEnd() const;
-    bool playingSteadily() const;
-    bool clearOfJumps(double raw) const;
+    PositionClock::Engine clockInputs() const;
+    bool opening() const { return state_ == State::Opening || state_ == State::OpeningStopped; }
+    bool open() const { return state_ == State::Open || state_ == State::Stopped; }
+    bool stopped() const { return state_ == State::Stopped || state_ == State::OpeningStopped; }
+    bool hasSource() const { return opening() || open(); }
 
     mpv_handle *h = nullptr;
     std::atomic<bool> wakePosted_{false};
@@ -71,11 +66,19 @@ private:
     QString url_;             // exactly as put
     int playCount_ = 1;
 
+    // Where the source is. Stopped: held at a position in state Stopped, as the program expects
+    // of stop and of the last play's end; a stop while opening holds the media once it is open.
+    enum class State {
+        NoMedia,          // none put, or put empty
+        Failed,           // the last source could not be opened
+        Opening,          // a loadfile is on its way, the media not yet open
+        OpeningStopped,
+        Open,
+        Stopped,
+    };
+    State state_ = State::NoMedia;
+
     // Cached engine state.
-    bool loading_ = false;    // a loadfile is on its way, the media not yet open
-    bool loaded_ = false;     // media open
-    bool failed_ = false;     // the last source could not be opened
-    bool stopped_ = false;    // held at a position in state Stopped
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
     bool outputQuiet_ = false; // the output stream is closed while the user holds playback
@@ -93,17 +96,8 @@ private:
     double seekTarget_ = 0;
     uint64_t seekId_ = 0;
 
-    // The position last served (read from the engine, or carried forward from such a read by
-    // the clock), reused within a few milliseconds.
-    double posCache_ = 0;
-    bool posValid_ = false;
-    qint64 posReadAt_ = -1000000;
-    qint64 realReadAt_ = -1000000;   // when the engine itself was last read
-    double lastReported_ = 0;
-
-    // After a seek has landed: the engine may read short of it for a while.
-    bool floorActive_ = false;
-    double floor_ = 0;
+    // The position reported between and after the engine's reads.
+    PositionClock clock_;
 
     // The engine's own loop, as last handed over.
     bool abActive_ = false;

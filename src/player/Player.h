@@ -20,6 +20,9 @@ public:
     virtual ~Player() = default;
 
     // The source as last put; empty before any. Putting one opens it and plays it at once.
+    // The source is put even when it cannot be played; the answer says whether it is opening
+    // (or, put empty, whether the old one was let go). What only the opening itself can tell
+    // (a missing or unreadable file) shows afterwards as state Undefined.
     virtual bool setURL(const QString &url) = 0;
     virtual std::optional<QString> URL() const = 0;
 

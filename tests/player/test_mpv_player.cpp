@@ -248,9 +248,14 @@ TEST_F(MpvPlayerTest, PathWithUrlSpecialCharactersPlays)
 TEST_F(MpvPlayerTest, SourceThatCannotBeOpenedLeavesNoMediaAndTheEngineUsable)
 {
     ASSERT_TRUE(QDir(dir->path()).mkpath(QStringLiteral("folder.wav")));
-    for (const QString &bad : {url("missing.wav"), url("folder.wav"), QStringLiteral("file://")}) {
+    // Nothing playable is known at once; a missing file only once the engine has tried it.
+    struct Case { QString url; bool opening; };
+    // Putting no source at all is no failure.
+    const Case cases[] = {{url("missing.wav"), true}, {url("folder.wav"), false}, {QStringLiteral("file://"), false},
+                          {QString(), true}};
+    for (const auto &[bad, opening] : cases) {
         SCOPED_TRACE(bad.toStdString());
-        ASSERT_TRUE(mp.setURL(bad));
+        EXPECT_EQ(mp.setURL(bad), opening);
         EXPECT_EQ(mp.URL(), bad);
         EXPECT_TRUE(QTest::qWaitFor([&] {
             const int s = mp.playState().value_or(-1);
@@ -276,40 +281,6 @@ TEST_F(MpvPlayerTest, VolumeAndMuteStayAsSet)
     ASSERT_TRUE(mp.setMute(false));
     QTest::qWait(100);
     EXPECT_EQ(mp.mute(), false);
-}
-
-// RealAudio metafiles: the first address in them, the way the engine is given it.
-TEST(MpvPlayerRam, ReadsTheFirstEntry)
-{
-    QTemporaryDir d;
-    const QString base = d.path();
-    auto write = [&](const QString &name, const QByteArray &text) {
-        QFile f(base + QLatin1Char('/') + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return base + QLatin1Char('/') + name;
-    };
-    QDir(base).mkpath(QStringLiteral("sub.mp3"));
-    struct Case { const char *content; QString expected; };
-    const Case cases[] = {
-        {"file:///music/unit1.mp3\r\n", QStringLiteral("/music/unit1.mp3")},
-        {"# comment\n\n  file:///music/a%20b.mp3  \nfile:///other.mp3\n", QStringLiteral("/music/a b.mp3")},
-        {"rtsp://example.org/x.rm\n", QStringLiteral("rtsp://example.org/x.rm")},
-        {"unit2.mp3\n", base + QStringLiteral("/unit2.mp3")},
-        {"--stop--\nfile:///music/unit1.mp3\n", QString()},
-        {"", QString()},
-        {"sub.mp3\n", QString()},   // a folder is nothing to play
-        {"inner.ram\n", QStringLiteral("/music/unit1.mp3")},
-        {"self.ram\n", QString()},   // refers to itself: stops after a few rounds
-    };
-    write(QStringLiteral("inner.ram"), "file:///music/unit1.mp3\n");
-    write(QStringLiteral("self.ram"), "self.ram\n");
-    int i = 0;
-    for (const Case &c : cases) {
-        const QString ram = write(QStringLiteral("case%1.ram").arg(i++), c.content);
-        EXPECT_EQ(MpvPlayer::readRam(ram), c.expected) << c.content;
-    }
-    EXPECT_EQ(MpvPlayer::readRam(base + QStringLiteral("/none.ram")), QString());
 }
 
 }  // namespace

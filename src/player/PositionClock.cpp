@@ -1,0 +1,83 @@
+#include "player/PositionClock.h"
+
+#include <algorithm>
+
+std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &e, const Read &read)
+{
+    if (!valid_ || nowUs - takenAt_ >= kReuseUs) {
+        const double guess = cache_ + static_cast<double>(nowUs - takenAt_) / 1e6;
+        if (mayCarry(nowUs, guess, e)) {
+            cache_ = guess;
+            takenAt_ = nowUs;
+        } else if (const std::optional<double> t = read()) {
+            cache_ = *t;
+            valid_ = true;
+            takenAt_ = nowUs;
+            readAt_ = nowUs;
+        } else if (!valid_) {
+            return std::nullopt;
+        }
+        // A failed read with an earlier one at hand: that one stands, uncarried.
+    }
+    const double p = heard(cache_, e);
+    lastReported_ = p;
+    return p;
+}
+
+void PositionClock::seekLanded(double target)
+{
+    floorActive_ = true;
+    floor_ = target;
+    lastReported_ = target;
+}
+
+void PositionClock::newSource()
+{
+    floorActive_ = false;
+    lastReported_ = 0;
+}
+
+// Carrying forward is only as good as the last read: it needs a recent one, steady playback,
+// no correction under way, and no jump of the engine's own between the read and now.
+bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) const
+{
+    if (!valid_ || nowUs - readAt_ >= kRereadUs || !e.steady || floorActive_)
+        return false;
+    if (guess < 0)
+        return false;
+    if (e.loop && (guess < e.loopA || guess >= e.loopB - kJumpGuard))
+        return false;
+    return e.duration <= 0 || guess < e.duration - kJumpGuard;
+}
+
+// Around jumps the engine's position goes wrong: after a seek made while paused it stays short
+// of the target by the output's buffer until playback resumes, and after a jump the engine makes
+// itself (its loop, the next play of the file) the old pass's buffered tail still plays on
+// gaplessly while the engine already counts from the new start, reading below it (negative at
+// the start of the file). Report what is heard instead.
+double PositionClock::heard(double raw, const Engine &e)
+{
+    constexpr double eps = 1e-6;
+    double p = raw;
+    if (floorActive_) {
+        if (raw >= floor_ - eps)
+            floorActive_ = false;
+        else
+            p = floor_;
+    } else if (e.loop && raw < e.loopA - eps && lastReported_ >= e.loopA - eps && lastReported_ <= e.loopB + 0.05
+               && lastReported_ >= raw + (e.loopB - e.loopA) - 0.25) {
+        // Still hearing the end of the previous pass through the loop, which was heard just
+        // before. A position below the loop's start with no pass heard (the output's buffer of
+        // silence right after opening) is not the end of one.
+        p = std::clamp(raw + (e.loopB - e.loopA), e.loopA, e.loopB - eps);
+    } else if (raw < 0 && e.duration > 0 && lastReported_ >= raw + e.duration - 0.25) {
+        // The end of the previous play of the file, heard just before. At the very start the
+        // output's buffer of silence makes the position negative too; that is the start.
+        p = std::max(0.0, std::min(raw + e.duration, e.duration - eps));
+    }
+    if (p < 0)
+        p = 0;
+    if (e.duration > 0 && p > e.duration)
+        p = e.duration;
+    return p;
+}

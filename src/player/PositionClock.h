@@ -1,0 +1,62 @@
+#pragma once
+// The position the player reports, from the engine's own reads and the time between them.
+//
+// Reading the engine's position is a round trip to its thread, so between reads the position is
+// carried forward by the clock while the media plays steadily. And the engine's position is the
+// decoded position less the audio still buffered for the output, which reads wrong around jumps;
+// the clock reports what is heard instead. Plain C++: the engine is reached only through the
+// read function handed in, and the time is given, so every rule can be driven by a table.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class PositionClock {
+public:
+    // What the engine is doing at the moment of a report.
+    struct Engine {
+        bool steady = false;     // media open and playing: not paused, stopped, buffering or at its end
+        double duration = -1;    // < 0: unknown
+        bool loop = false;       // the engine's own loop is on, from loopA to loopB
+        double loopA = 0, loopB = 0;
+    };
+    // One read of the engine's position in seconds; nullopt when it has none to give.
+    using Read = std::function<std::optional<double>()>;
+
+    // A position read is reused for this long: the tick and the panel read it several times
+    // within one timer event.
+    static constexpr std::int64_t kReuseUs = 4000;
+    // While carrying, the engine is read again at least this often.
+    static constexpr std::int64_t kRereadUs = 200000;
+    // Near a jump the engine makes by itself (the loop's end, the file's end) it is read, not
+    // carried past the jump.
+    static constexpr double kJumpGuard = 0.1;
+
+    // The position to report at nowUs (microseconds on a steady clock). Calls read only when
+    // the engine must be asked; nullopt when it could not be and nothing was read before.
+    std::optional<double> position(std::int64_t nowUs, const Engine &e, const Read &read);
+
+    // The engine may have moved or stopped its clock (it reported something, or was told
+    // something): the next report reads it afresh.
+    void forget() { valid_ = false; }
+    // A seek was asked for: whatever an earlier seek left to correct is over.
+    void seekIssued() { floorActive_ = false; }
+    // A seek has landed on target; the engine may read short of it for a while.
+    void seekLanded(double target);
+    // A new source: nothing of it has been heard yet.
+    void newSource();
+
+private:
+    bool mayCarry(std::int64_t nowUs, double guess, const Engine &e) const;
+    double heard(double raw, const Engine &e);
+
+    // The position last taken (read from the engine, or carried forward from such a read).
+    double cache_ = 0;
+    bool valid_ = false;
+    std::int64_t takenAt_ = -1000000;
+    std::int64_t readAt_ = -1000000;   // when the engine itself was last read
+    double lastReported_ = 0;
+
+    // After a seek has landed: reports do not fall below its target.
+    bool floorActive_ = false;
+    double floor_ = 0;
+};
