@@ -38,7 +38,10 @@ std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter,
     // Overwriting is asked by the commands themselves.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setNameFilter(qtFilter);
-    if (!fileName.isEmpty())
+    // A name ending in a separator is a folder to open in, with nothing proposed.
+    if (fileName.endsWith(QLatin1Char('/')))
+        dlg.setDirectory(fileName);
+    else if (!fileName.isEmpty())
         dlg.selectFile(fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
