@@ -21,6 +21,7 @@ class Player;
 class Dialogs;
 
 class WindowMonitorView;
+namespace text { class Recovery; }
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -81,6 +82,8 @@ public:
 
     // Set by the Exit command: the program ends without the close step.
     bool exiting = false;
+    // The recovery copy of unsaved text, when the program keeps one; Exit gives it up.
+    text::Recovery *recovery = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -28,6 +28,15 @@ void QtDialogs::error(const QString &text)
     box.exec();
 }
 
+void QtDialogs::notice(const QString &text)
+{
+    // Shown and left: typing goes on in the window meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Information, kTitle, text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter, const QString &fileName)
 {
     // Qt's own dialog: its name filters match whatever the letter case, unlike some native ones.
