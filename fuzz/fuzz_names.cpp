@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
-#include "core/Dialogs.h"
+#include "core/NoDialogs.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"
 #include "text/TextFiles.h"
@@ -16,17 +16,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-struct NoDialogs : Dialogs {
-    QStringList errors;
-    MsgAnswer question(const QString &, MsgButtons) override { return MsgAnswer::Cancel; }
-    void error(const QString &text) override { errors << text; }
-    std::optional<QString> fileDialog(bool, const QString &, const QString &) override { return std::nullopt; }
-    QString browseFolder(const QString &) override { return QString(); }
-    std::optional<FontRecord> chooseFont(const FontRecord &) override { return std::nullopt; }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
-    bool openUrl(const QUrl &) override { return false; }
-};
 
 struct Ctx {
     Form1State st;

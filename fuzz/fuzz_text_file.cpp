@@ -1,6 +1,6 @@
 // The text file reader on any bytes: decodeText never fails, valid UTF-8 decodes to itself (a
 // leading byte-order mark dropped) and encodes back to the same bytes, and loadf fills the pane
-// with the decoded lines, each followed by CR LF.
+// with the decoded lines, each followed by CR LF. A file that is only a byte-order mark is empty.
 #include "FuzzSupport.h"
 #include "TextModel.h"
 #include "text/TextFiles.h"
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(text::encodeText(t) == body, "valid UTF-8 encodes back to its bytes",
                     QString::fromLatin1(bytes.toHex(' ')));
     }
-    fuzz::check(t.isEmpty() == (bytes.isEmpty() || bytes == bom), "only an empty file gives no text",
+    const bool onlyMark = bytes == bom || bytes == QByteArray("\xFF\xFE") || bytes == QByteArray("\xFE\xFF");
+    fuzz::check(t.isEmpty() == (bytes.isEmpty() || onlyMark), "only an empty file gives no text",
                 QString::fromLatin1(bytes.toHex(' ')));
 
     std::FILE *f = std::fopen(file.toLocal8Bit().constData(), "wb");

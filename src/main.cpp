@@ -3,10 +3,12 @@
 #include "app/QtTexts.h"
 #include "app/Settings.h"
 #include "player/MpvPlayer.h"
+#include "text/Recovery.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStandardPaths>
+#include <QTimer>
 #include <clocale>
 
 int main(int argc, char *argv[])
@@ -37,6 +39,11 @@ int main(int argc, char *argv[])
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::programFolderWritable);
     Form1 w(player, dialogs, settingsDir);
     dialogs.setOwner(&w);
+    // Unsaved text is kept in the user's state folder; copies an earlier run left behind are
+    // offered once the window is up.
+    text::Recovery recovery(w.ctx(), text::recoveryFolder());
+    w.recovery = &recovery;
     w.show();
+    QTimer::singleShot(0, &recovery, &text::Recovery::start);
     return app.exec();
 }

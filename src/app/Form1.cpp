@@ -11,6 +11,7 @@
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "text/Print.h"
+#include "text/Recovery.h"
 #include "text/TextFiles.h"
 
 #include <QAction>
@@ -158,6 +159,9 @@ void Form1::bindCommands()
     bind("mnuExit", [this] {
         if (Exit(*ctx_)) {
             exiting = true;
+            // Saved, or given up in the prompt: nothing is left to recover.
+            if (recovery)
+                recovery->retire();
             // Ends at once: no close step, the about box goes too.
             QApplication::closeAllWindows();
             QApplication::exit(0);

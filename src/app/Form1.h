@@ -22,6 +22,7 @@ class Dialogs;
 
 class WindowMonitorView;
 class BlinkRest;
+namespace text { class Recovery; }
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -83,6 +84,8 @@ public:
 
     // Set by the Exit command: the program ends without the close step.
     bool exiting = false;
+    // The recovery copy of unsaved text, when the program keeps one; Exit gives it up.
+    text::Recovery *recovery = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -42,6 +42,15 @@ void QtDialogs::error(const QString &text)
     box.exec();
 }
 
+void QtDialogs::notice(const QString &text)
+{
+    // Shown and left: typing goes on in the window meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Information, kTitle, text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter, const QString &fileName)
 {
     QFileDialog dlg(owner);
@@ -53,7 +62,10 @@ std::optional<QString> QtDialogs::fileDialog(bool save, const QString &qtFilter,
     // Our descriptions name their patterns already; Qt would add them a second time.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setNameFilter(qtFilter);
-    if (!fileName.isEmpty())
+    // A name ending in a separator is a folder to open in, with nothing proposed.
+    if (fileName.endsWith(QLatin1Char('/')))
+        dlg.setDirectory(fileName);
+    else if (!fileName.isEmpty())
         dlg.selectFile(fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;

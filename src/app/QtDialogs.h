@@ -11,6 +11,7 @@ public:
 
     MsgAnswer question(const QString &text, MsgButtons buttons) override;
     void error(const QString &text) override;
+    void notice(const QString &text) override;
     std::optional<QString> fileDialog(bool save, const QString &qtFilter, const QString &fileName) override;
     QString browseFolder(const QString &title) override;
     std::optional<FontRecord> chooseFont(const FontRecord &in) override;

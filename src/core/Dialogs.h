@@ -33,8 +33,11 @@ public:
     virtual MsgAnswer question(const QString &text, MsgButtons buttons) = 0;
     // Tells the user that something failed (a save that did not happen, a file that cannot be read).
     virtual void error(const QString &text) = 0;
+    // Tells the user something in passing, without stopping the work (no modal box).
+    virtual void notice(const QString &text) = 0;
 
-    // Open or save dialog. qtFilter is already in Qt's "desc (patterns)" form.
+    // Open or save dialog. qtFilter is already in Qt's "desc (patterns)" form; fileName is the
+    // proposed name, or a folder (ending in "/") to open in with no name proposed.
     // Returns the chosen path, or nullopt when cancelled.
     virtual std::optional<QString> fileDialog(bool save, const QString &qtFilter,
                                               const QString &fileName) = 0;

@@ -58,14 +58,25 @@ namespace {
 // The open dialog offers the same kinds of media as the folder list.
 const QString kMediaFilter = QStringLiteral("支持的媒体文件(%1)|%1").arg(FileList::defaultPattern());
 
-// The unsaved-changes test of the open and pick commands. A source that cannot be read
-// counts as open media: better one question too many than typed text lost.
-bool mustAsk(AppCtx &c)
+const QStringList kMediaPatterns = FileList::defaultPattern().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+
+// The companion text of a media file: the exact name, or else the same name whatever the
+// letter case of its ".txt" (UNIT5.MP3 beside UNIT5.TXT), first in name order when several.
+QString findCompanion(const QString &exact)
 {
-    const auto url = c.Mp.URL();
-    if (url && url->isEmpty())
-        return false;
-    return text::hasUnsavedChanges(c);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const qsizetype slash = exact.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : exact.left(slash + 1);
+    const QString name = exact.mid(slash + 1);
+    const QStringView base = QStringView(name).chopped(4);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &n : names) {
+        if (n.size() == name.size() && n.startsWith(base)
+            && n.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            return slash < 0 ? n : folder + n;
+    }
+    return exact;
 }
 
 void emptyBoxes(AppCtx &c)
@@ -78,7 +89,7 @@ void emptyBoxes(AppCtx &c)
 
 void LoadAudio(AppCtx &c, const QString &filen)
 {
-    const QString companion = text::Ls(filen) + QStringLiteral(".txt");
+    const QString companion = findCompanion(text::Ls(filen) + QStringLiteral(".txt"));
 
     if (!filen.isEmpty())
         c.Mp.setURL(QStringLiteral("file://") + filen);
@@ -94,6 +105,7 @@ void LoadAudio(AppCtx &c, const QString &filen)
     QString why;
     if (!text::bindTextFile(c, companion, why)) {
         c.st.HasTxt = false;
+        c.st.txtForm = TextFileForm{};
         emptyBoxes(c);
     }
 
@@ -102,11 +114,20 @@ void LoadAudio(AppCtx &c, const QString &filen)
 
 void OpenAudio(AppCtx &c)
 {
-    if (mustAsk(c) && text::AskSave(c, QStringLiteral("*.txt")) == text::AskResult::Cancel)
+    // Media or not: typed text is never replaced without the question.
+    if (!text::offerSave(c, QStringLiteral("*.txt")))
         return;
     c.Cd.Filter = kMediaFilter;
-    c.Cd.ShowOpen();
-    // Chosen or not: a cancel leaves the name the dialog held before.
+    // A text's name left by a save dialog is no media to propose: the dialog opens in its
+    // folder instead, so that a confirmed dialog cannot hand the player a text file.
+    const QString held = c.Cd.FileName;
+    if (!held.isEmpty() && !QDir::match(kMediaPatterns, QFileInfo(held).fileName()))
+        c.Cd.FileName = QFileInfo(held).absolutePath() + QLatin1Char('/');
+    // Cancelled: nothing changes, and the dialog keeps the name it held.
+    if (!c.Cd.ShowOpen() || c.Cd.FileName.isEmpty()) {
+        c.Cd.FileName = held;
+        return;
+    }
     LoadAudio(c, c.Cd.FileName);
 }
 
@@ -125,7 +146,7 @@ void OpenDir(AppCtx &c)
 
 void Pick(AppCtx &c)
 {
-    if (mustAsk(c) && text::AskSave(c, QStringLiteral("Txt文本|*.txt")) == text::AskResult::Cancel)
+    if (!text::offerSave(c, QStringLiteral("Txt文本|*.txt")))
         return;
     // Joined as is: a root folder already ends in a separator and gives two in a row.
     LoadAudio(c, c.File1.path() + QLatin1Char('/') + c.Combo1.currentText());

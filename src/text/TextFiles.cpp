@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 
 namespace text {
 
@@ -21,10 +22,6 @@ namespace {
 // inside its paragraph, so both survive a round trip through the document.
 constexpr char16_t kParagraph = 0x2029;
 constexpr char16_t kLoneLf = 0x2028;
-
-// A dictation text this large is a mistake (a wrong file chosen); reading it would freeze
-// the window and could exhaust memory.
-constexpr qint64 kMaxTextBytes = qint64(256) * 1024 * 1024;
 
 // Turns text with CR LF (or lone CR) line ends and lone LFs into the form setPlainText
 // takes: '\n' starts a paragraph, U+2028 stands for a lone LF. In place, one pass.
@@ -68,14 +65,6 @@ void copyPane(const QPlainTextEdit &from, QPlainTextEdit &to)
     to.setPlainText(from.document()->toRawText());
 }
 
-// The name savf writes to.
-QString txtName(QString fln)
-{
-    if (fln.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
-        fln += QLatin1String(".txt");
-    return fln;
-}
-
 bool isOrdinaryFile(const QString &path)
 {
     const QFileInfo fi(path);
@@ -83,8 +72,8 @@ bool isOrdinaryFile(const QString &path)
 }
 
 // Reads a whole text file into the document form (every line followed by a paragraph
-// break). Nothing is touched on failure; why tells the reason.
-bool readTextFile(const QString &path, QString &docForm, QString &why)
+// break) and tells how the file stores it. Nothing is touched on failure; why tells the reason.
+bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why)
 {
     const QFileInfo fi(path);
     if (fi.isDir()) {
@@ -124,15 +113,19 @@ bool readTextFile(const QString &path, QString &docForm, QString &why)
         bytes.append(chunk, n);
     }
     f.close();
-    QString t = decodeText(bytes);
+    TextEncoding enc = TextEncoding::Locale;
+    QString t = decodeText(bytes, &enc);
     bytes = QByteArray();   // freed before the document takes its own copy of the text
+    // A line end at the very end is a CR, or a CR LF; a lone LF is a character of its line.
+    form.encoding = enc;
+    form.finalBreak = t.endsWith(QLatin1Char('\r')) || t.endsWith(QLatin1String("\r\n"));
     docForm = toDocForm(std::move(t), true);
     return true;
 }
 
 // The document's raw text (U+2029 between paragraphs, U+2028 for a lone LF) in the pane's
 // form, optionally with the CR LF a saved file ends with. Sized once: one pass, no regrowth.
-QString rawToPane(const QString &raw, bool finalBreak)
+QString rawToPane(QStringView raw, bool finalBreak)
 {
     // Each paragraph break grows by one character (CR LF); the final break adds two.
     const qsizetype size = raw.size() + raw.count(QChar(kParagraph)) + (finalBreak ? 2 : 0);
@@ -166,6 +159,11 @@ QString paneText(const QPlainTextEdit &box)
     return rawToPane(box.document()->toRawText(), false);
 }
 
+QString paneTextOf(QStringView raw)
+{
+    return rawToPane(raw, false);
+}
+
 void setPaneText(QPlainTextEdit &box, const QString &t)
 {
     fillBox(box, toDocForm(t, false));
@@ -181,8 +179,29 @@ bool hasUnsavedChanges(const AppCtx &c)
     return a->toRawText() != b->toRawText();
 }
 
-QString decodeText(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
 {
+    auto used = [encoding](TextEncoding e) {
+        if (encoding)
+            *encoding = e;
+    };
+    // A byte-order mark settles the encoding. Neither UTF-16 mark can begin valid UTF-8 or
+    // GB18030 text, so no other file is taken for one.
+    struct Mark { QByteArrayView bytes; QStringConverter::Encoding conv; TextEncoding enc; };
+    static const Mark marks[] = {
+        {"\xEF\xBB\xBF", QStringConverter::Utf8, TextEncoding::Utf8Bom},
+        {"\xFF\xFE", QStringConverter::Utf16LE, TextEncoding::Utf16Le},
+        {"\xFE\xFF", QStringConverter::Utf16BE, TextEncoding::Utf16Be},
+    };
+    for (const Mark &m : marks) {
+        if (!bytes.startsWith(m.bytes))
+            continue;
+        used(m.enc);
+        QStringDecoder dec(m.conv, QStringConverter::Flag::Stateless);
+        return dec.decode(QByteArrayView(bytes).sliced(m.bytes.size()));
+    }
+
+    used(TextEncoding::Locale);
     QStringDecoder local(QStringConverter::System, QStringConverter::Flag::Stateless);
     QString t = local.decode(bytes);
     if (!local.hasError())
@@ -191,6 +210,7 @@ QString decodeText(const QByteArray &bytes)
     QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
     if (!gb.isValid())
         return t;
+    used(TextEncoding::Gb18030);
     // This decoder drops an incomplete sequence at the very end without a trace; a line feed
     // after it (never part of a sequence) makes it come out as U+FFFD, and is taken off again.
     QByteArray ended;
@@ -203,8 +223,28 @@ QString decodeText(const QByteArray &bytes)
     return t;
 }
 
-QByteArray encodeText(const QString &t)
+QByteArray encodeText(const QString &t, TextEncoding encoding)
 {
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + t.toUtf8();
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be: {
+        // The mark is written even before an empty text: the file keeps its encoding.
+        const bool le = encoding == TextEncoding::Utf16Le;
+        QStringEncoder enc(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+        return QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(enc.encode(t));
+    }
+    case TextEncoding::Gb18030: {
+        QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
+        if (gb.isValid())
+            return gb.encode(t);
+        break;
+    }
+    case TextEncoding::Locale:
+        break;
+    }
     QStringEncoder local(QStringConverter::System, QStringConverter::Flag::Stateless);
     return local.encode(t);
 }
@@ -214,7 +254,8 @@ bool loadf(QPlainTextEdit &tx, const QString &ftn)
     if (ftn.isEmpty())
         return true;
     QString docForm, why;
-    if (!readTextFile(ftn, docForm, why))
+    TextFileForm form;
+    if (!readTextFile(ftn, docForm, form, why))
         return false;
     fillBox(tx, docForm);
     return true;
@@ -224,31 +265,49 @@ bool bindTextFile(AppCtx &c, const QString &path, QString &why)
 {
     // Read before binding: a file that cannot be read leaves everything as it was.
     QString docForm;
-    if (!readTextFile(path, docForm, why))
+    TextFileForm form;
+    if (!readTextFile(path, docForm, form, why))
         return false;
     c.st.HasTxt = true;
     c.st.TxtPath = path;
+    c.st.txtForm = form;
     fillBox(c.Rtb, docForm);
     fillBox(c.rtb2, docForm);
     return true;
 }
 
-bool savf(AppCtx &c, QString fln)
+bool writeTextFile(AppCtx &c, const QString &path)
 {
-    if (fln.isEmpty())
+    const QFileInfo fi(path);
+    QString why;
+    if (fi.isDir())
+        why = QStringLiteral("这是一个文件夹");
+    else if (fi.exists() && !fi.isFile())
+        // A device, a pipe: a text is no save there, and the atomic replace would put a
+        // file in the device's place.
+        why = QStringLiteral("不是普通文件");
+    if (!why.isNull()) {
+        c.dlg.error(QStringLiteral("无法保存文件 %1：%2").arg(path, why));
         return false;
-    fln = txtName(fln);
+    }
 
-    QString t = rawToPane(c.Rtb.document()->toRawText(), true);
-    const QByteArray bytes = encodeText(t);
+    // The file keeps the form it was read in: a load then a save without an edit writes the
+    // very bytes that were read. A text of our own gets a final line break.
+    const QString raw = c.Rtb.document()->toRawText();
+    QString t;
+    if (c.st.txtForm.finalBreak)
+        t = rawToPane(raw, !raw.endsWith(QChar(kParagraph)));
+    else
+        t = rawToPane(raw.endsWith(QChar(kParagraph)) ? QStringView(raw).chopped(1) : QStringView(raw), false);
+    const QByteArray bytes = encodeText(t, c.st.txtForm.encoding);
     t = QString();
 
-    // The old file stays whole until the new one is complete.
-    QSaveFile f(fln);
-    QString why;
+    // The old file stays whole until the new one is complete. A write can fail as late as the
+    // flush of its last buffered bytes (a full disk), and commit alone would not notice that.
+    QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        why = QFileInfo(fln).isDir() ? QStringLiteral("这是一个文件夹") : f.errorString();
-    } else if (f.write(bytes) != bytes.size()) {
+        why = f.errorString();
+    } else if (f.write(bytes) != bytes.size() || !f.flush()) {
         why = f.errorString();
         f.cancelWriting();
     } else if (!f.commit()) {
@@ -256,8 +315,22 @@ bool savf(AppCtx &c, QString fln)
     }
     if (why.isNull())
         return true;
-    c.dlg.error(QStringLiteral("无法保存文件 %1：%2").arg(fln, why));
+    c.dlg.error(QStringLiteral("无法保存文件 %1：%2").arg(path, why));
     return false;
+}
+
+bool savf(AppCtx &c, QString fln)
+{
+    if (fln.isEmpty())
+        return false;
+    return writeTextFile(c, txtName(fln));
+}
+
+QString txtName(QString fln)
+{
+    if (fln.right(4).compare(QLatin1String(".txt"), Qt::CaseInsensitive) != 0)
+        fln += QLatin1String(".txt");
+    return fln;
 }
 
 QString Ls(const QString &fn)
@@ -281,6 +354,38 @@ QString proposedTextName(AppCtx &c)
     return Ls(src) + QLatin1String(".txt");
 }
 
+namespace {
+
+// After a write: the pane is bound to the file written, and its text is the saved copy.
+void markSaved(AppCtx &c, const QString &written)
+{
+    copyPane(c.Rtb, c.rtb2);
+    c.st.HasTxt = true;
+    c.st.TxtPath = written;
+}
+
+// The save dialog, with the proposed name beside the media, until a name is confirmed: gives
+// the file that will be written, having asked before an ordinary file is replaced (No shows
+// the dialog again); nullopt when the dialog is cancelled or gives no name.
+std::optional<QString> chooseSaveTarget(AppCtx &c, const QString &filter, bool cancelError)
+{
+    for (;;) {
+        c.Cd.Filter = filter;
+        c.Cd.FileName = proposedTextName(c);
+        if (cancelError)
+            c.Cd.CancelError = true;
+        if (!c.Cd.ShowSave() || c.Cd.FileName.isEmpty())
+            return std::nullopt;
+        // Ask about the file that will actually be replaced.
+        const QString target = txtName(c.Cd.FileName);
+        if (!isOrdinaryFile(target)
+            || c.dlg.question(QStringLiteral("文件已存在，是否覆盖?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            return target;
+    }
+}
+
+}  // namespace
+
 AskResult AskSave(AppCtx &c, const QString &filter)
 {
     const MsgAnswer a = c.dlg.question(QStringLiteral("是否保存更改？"), MsgButtons::YesNoCancel);
@@ -289,17 +394,34 @@ AskResult AskSave(AppCtx &c, const QString &filter)
     if (a == MsgAnswer::No)
         return AskResult::Discard;
     // A save that failed leaves the text unsaved: the caller must not abandon it.
-    if (c.st.HasTxt)
-        return savf(c, c.st.TxtPath) ? AskResult::Saved : AskResult::Cancel;
-    c.Cd.Filter = filter;
-    c.Cd.FileName = proposedTextName(c);
-    if (!c.Cd.ShowSave() || c.Cd.FileName.isEmpty())
+    if (c.st.HasTxt) {
+        const QString bound = c.st.TxtPath;
+        if (!writeTextFile(c, bound))
+            return AskResult::Cancel;
+        markSaved(c, bound);
+        return AskResult::Saved;
+    }
+    const auto target = chooseSaveTarget(c, filter, false);
+    if (!target)
         return AskResult::SaveDialogEmpty;
-    return savf(c, c.Cd.FileName) ? AskResult::Saved : AskResult::Cancel;
+    if (!writeTextFile(c, *target))
+        return AskResult::Cancel;
+    markSaved(c, *target);
+    return AskResult::Saved;
+}
+
+bool offerSave(AppCtx &c, const QString &filter)
+{
+    if (!hasUnsavedChanges(c))
+        return true;
+    const AskResult r = AskSave(c, filter);
+    return r == AskResult::Saved || r == AskResult::Discard;
 }
 
 void LoadTxt(AppCtx &c)
 {
+    if (!offerSave(c, QStringLiteral("Txt文本|*.txt")))
+        return;
     c.Cd.FileName.clear();
     c.Cd.Filter = QStringLiteral("支持的文本类型(*.txt)|*.txt");
     if (!c.Cd.ShowOpen() || c.Cd.FileName.isEmpty())
@@ -312,33 +434,20 @@ void LoadTxt(AppCtx &c)
 
 void Save(AppCtx &c)
 {
-    if (savf(c, Ls(c.st.TxtPath) + QLatin1String(".txt")))
-        copyPane(c.Rtb, c.rtb2);
+    // Enabled only while bound; a stale shortcut right after the binding went must not
+    // write the file of an earlier text.
+    if (!c.st.HasTxt || c.st.TxtPath.isEmpty())
+        return;
+    const QString bound = c.st.TxtPath;
+    if (writeTextFile(c, bound))
+        markSaved(c, bound);
 }
 
 void SaveAs(AppCtx &c)
 {
-    QString chosen;
-    for (;;) {
-        c.Cd.Filter = QStringLiteral("*.txt");
-        c.Cd.FileName = proposedTextName(c);
-        c.Cd.CancelError = true;
-        if (!c.Cd.ShowSave())
-            return;
-        chosen = c.Cd.FileName;
-        if (chosen.isEmpty())
-            return;
-        // Ask about the file that will actually be replaced.
-        if (!isOrdinaryFile(txtName(chosen)))
-            break;
-        if (c.dlg.question(QStringLiteral("文件已存在，是否覆盖?"), MsgButtons::YesNo) == MsgAnswer::Yes)
-            break;
-    }
-    if (!savf(c, chosen))
-        return;
-    copyPane(c.Rtb, c.rtb2);
-    c.st.HasTxt = true;
-    c.st.TxtPath = chosen;
+    const auto target = chooseSaveTarget(c, QStringLiteral("*.txt"), true);
+    if (target && writeTextFile(c, *target))
+        markSaved(c, *target);
 }
 
 void RtbKeyDown(AppCtx &c, int keyCode)

@@ -22,6 +22,7 @@ public:
     // Records.
     std::vector<Question> questions;
     QStringList errors;
+    QStringList notices;
     std::vector<FileAsk> fileAsks;
     QStringList folderTitles;
     std::vector<FontRecord> fontAsks;
@@ -29,6 +30,7 @@ public:
 
     MsgAnswer question(const QString &text, MsgButtons buttons) override;
     void error(const QString &text) override { errors << text; }
+    void notice(const QString &text) override { notices << text; }
     std::optional<QString> fileDialog(bool save, const QString &qtFilter, const QString &fileName) override;
     QString browseFolder(const QString &title) override;
     std::optional<FontRecord> chooseFont(const FontRecord &in) override;

@@ -49,33 +49,26 @@ TEST(AskSave, CancelAndNoWriteNothing)
     }
 }
 
-// Yes with a bound file writes that very file (with ".txt" added only when missing).
+// Yes with a bound file writes that very file, whatever its name, and the pane counts as saved.
 TEST(AskSave, YesWithBoundFileWritesTxtPath)
 {
-    struct Case { const char *txtPath; const char *written; };
-    const Case cases[] = {
-        {"lesson.txt", "lesson.txt"},
-        {"lesson.TXT", "lesson.TXT"},
-        {"lesson", "lesson.txt"},
-        {"unit1.mp3", "unit1.mp3.txt"},
-    };
-    for (const Case &k : cases) {
+    for (const char *bound : {"lesson.txt", "lesson.TXT", "lesson", "unit1.notes"}) {
         Harness h;
         typed(h, "new text", "old text");
         h.st.HasTxt = true;
-        h.st.TxtPath = h.path(k.txtPath);
+        h.st.TxtPath = h.path(bound);
         h.dlg.answers = {MsgAnswer::Yes};
-        EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved) << k.txtPath;
-        EXPECT_EQ(filesIn(h.dir.path()), QStringList{k.written}) << k.txtPath;
-        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("new text\r\n")) << k.txtPath;
+        EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved) << bound;
+        EXPECT_EQ(filesIn(h.dir.path()), QStringList{bound}) << bound;
+        EXPECT_EQ(readAll(h.path(bound)), QByteArray("new text\r\n")) << bound;
         EXPECT_TRUE(h.dlg.fileAsks.empty());
-        // The prompt leaves the binding and the saved copy alone.
-        EXPECT_EQ(h.st.TxtPath, h.path(k.txtPath));
-        EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+        EXPECT_EQ(h.st.TxtPath, h.path(bound));
+        EXPECT_FALSE(text::hasUnsavedChanges(h.c)) << bound;
     }
 }
 
-// Yes without a bound file: the save dialog, with each caller's filter form.
+// Yes without a bound file: the save dialog, with each caller's filter form. A name chosen
+// binds the pane to the file written; a cancelled dialog leaves everything unsaved.
 TEST(AskSave, YesWithoutBoundFileAsksForAName)
 {
     struct Case {
@@ -107,12 +100,32 @@ TEST(AskSave, YesWithoutBoundFileAsksForAName)
         EXPECT_EQ(h.Cd.Filter, k.filter) << k.what;
         if (!k.answer)   // a cancelled dialog keeps the proposal
             EXPECT_EQ(h.Cd.FileName, h.path("unit1.txt")) << k.what;
-        else if (!k.answer->isEmpty())   // savf adds ".txt" to its own copy only
+        else if (!k.answer->isEmpty())   // ".txt" is added to the file written only
             EXPECT_EQ(h.Cd.FileName, h.path(*k.answer)) << k.what;
         EXPECT_EQ(filesIn(h.dir.path()), k.written ? QStringList{k.written} : QStringList{}) << k.what;
-        EXPECT_FALSE(h.st.HasTxt) << k.what;
-        EXPECT_TRUE(text::hasUnsavedChanges(h.c)) << k.what;
+        EXPECT_EQ(h.st.HasTxt, k.written != nullptr) << k.what;
+        if (k.written)
+            EXPECT_EQ(h.st.TxtPath, h.path(k.written)) << k.what;
+        EXPECT_EQ(text::hasUnsavedChanges(h.c), k.written == nullptr) << k.what;
     }
+}
+
+// The prompt's save dialog replaces no file without the question; No shows the dialog again.
+TEST(AskSave, SaveDialogAsksBeforeReplacingAFile)
+{
+    Harness h;
+    writeAll(h.path("unit1.txt"), "the lesson\r\n");
+    typed(h, "my dictation");
+    h.mp.url = "file://" + h.path("unit1.mp3");
+    h.dlg.answers = {MsgAnswer::Yes, MsgAnswer::No};
+    h.dlg.files = {h.path("unit1.txt"), h.path("mine")};
+    EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved);
+    ASSERT_EQ(h.dlg.questions.size(), 2u);
+    EXPECT_EQ(h.dlg.questions[1].text, kOverwrite);
+    EXPECT_EQ(h.dlg.fileAsks.size(), 2u);
+    EXPECT_EQ(readAll(h.path("unit1.txt")), QByteArray("the lesson\r\n"));
+    EXPECT_EQ(readAll(h.path("mine.txt")), QByteArray("my dictation\r\n"));
+    EXPECT_EQ(h.st.TxtPath, h.path("mine.txt"));
 }
 
 // A save that fails must not let the caller abandon the text.
@@ -138,7 +151,7 @@ TEST(LoadTxt, BindsThePaneToTheChosenFile)
 {
     Harness h;
     writeAll(h.path("lesson.txt"), "line one\r\nline two");
-    typed(h, "unsaved typing", "older");
+    typed(h, "same", "same");
     h.Cd.FileName = "left over";
     h.dlg.files = {h.path("lesson.txt")};
     text::LoadTxt(h.c);
@@ -147,7 +160,7 @@ TEST(LoadTxt, BindsThePaneToTheChosenFile)
     EXPECT_FALSE(h.dlg.fileAsks[0].save);
     EXPECT_EQ(h.dlg.fileAsks[0].fileName, QString());
     EXPECT_EQ(h.dlg.fileAsks[0].filter, qtFileFilter("支持的文本类型(*.txt)|*.txt"));
-    EXPECT_TRUE(h.dlg.questions.empty());   // unsaved text is replaced without a question
+    EXPECT_TRUE(h.dlg.questions.empty());   // nothing unsaved: nothing to ask
     EXPECT_EQ(paneText(h.Rtb), "line one\r\nline two\r\n");
     EXPECT_EQ(paneText(h.rtb2), "line one\r\nline two\r\n");
     EXPECT_TRUE(h.st.HasTxt);
@@ -170,6 +183,7 @@ TEST(LoadTxt, NothingChangesWhenNoFileIsRead)
         typed(h, "typed", "saved");
         h.st.HasTxt = true;
         h.st.TxtPath = h.path("bound.txt");
+        h.dlg.answers = {MsgAnswer::No};   // the prompt: discard, then the dialog
         h.dlg.files = {k.chosen ? std::optional<QString>(h.path(*k.chosen)) : std::nullopt};
         text::LoadTxt(h.c);
         EXPECT_EQ(paneText(h.Rtb), "typed") << k.what;
@@ -186,25 +200,76 @@ TEST(LoadTxt, NothingChangesWhenNoFileIsRead)
 
 // ---- Save ------------------------------------------------------------------------------
 
-TEST(Save, WritesLsOfTxtPathWithTxt)
+// Save writes the bound file itself, whatever its name; an unbound pane writes nothing.
+TEST(Save, WritesTheBoundFile)
 {
-    struct Case { const char *txtPath; const char *written; };
-    const Case cases[] = {
-        {"lesson.txt", "lesson.txt"},
-        {"lesson.TXT", "lesson.txt"},
-        {"notes", "notes.txt"},
-        {"unit1.mp3", "unit1.txt"},
-    };
-    for (const Case &k : cases) {
+    for (const char *bound : {"lesson.txt", "lesson.TXT", "notes", "unit1.notes.txt"}) {
         Harness h;
         typed(h, "dictation", "old");
         h.st.HasTxt = true;
-        h.st.TxtPath = h.path(k.txtPath);
+        h.st.TxtPath = h.path(bound);
         text::Save(h.c);
-        EXPECT_EQ(filesIn(h.dir.path()), QStringList{k.written}) << k.txtPath;
-        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("dictation\r\n")) << k.txtPath;
-        EXPECT_EQ(paneText(h.rtb2), "dictation") << k.txtPath;
-        EXPECT_FALSE(text::hasUnsavedChanges(h.c)) << k.txtPath;
+        EXPECT_EQ(filesIn(h.dir.path()), QStringList{bound}) << bound;
+        EXPECT_EQ(readAll(h.path(bound)), QByteArray("dictation\r\n")) << bound;
+        EXPECT_EQ(paneText(h.rtb2), "dictation") << bound;
+        EXPECT_FALSE(text::hasUnsavedChanges(h.c)) << bound;
+    }
+    // Unbound, with the path of an earlier binding kept: that file is not touched.
+    Harness h;
+    writeAll(h.path("earlier.txt"), "earlier\r\n");
+    typed(h, "new", "");
+    h.st.TxtPath = h.path("earlier.txt");
+    text::Save(h.c);
+    EXPECT_EQ(readAll(h.path("earlier.txt")), QByteArray("earlier\r\n"));
+    EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+}
+
+// Save as binds the pane to the file it wrote, and Save then writes that same file; a text
+// loaded from a file is saved back to it, letter case and all.
+TEST(Save, WritesTheFileSaveAsOrLoadWrote)
+{
+    struct Case { const char *what; const char *loaded; const char *chosen; const char *written; };
+    const Case cases[] = {
+        {"Save as notes", nullptr, "notes", "notes.txt"},
+        {"Save as unit1.notes", nullptr, "unit1.notes", "unit1.notes.txt"},
+        {"Save as mine.TXT", nullptr, "mine.TXT", "mine.TXT"},
+        {"lesson.TXT loaded", "lesson.TXT", nullptr, "lesson.TXT"},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        // The lesson's own transcript beside them must never be touched.
+        const QByteArray lesson = "the lesson\r\n";
+        writeAll(h.path("unit1.txt"), lesson);
+        writeAll(h.path("lesson.txt"), lesson);
+        if (k.loaded) {
+            writeAll(h.path(k.loaded), "loaded\r\n");
+            h.dlg.files = {h.path(k.loaded)};
+            text::LoadTxt(h.c);
+        } else {
+            typed(h, "first");
+            h.dlg.files = {h.path(k.chosen)};
+            text::SaveAs(h.c);
+            EXPECT_EQ(readAll(h.path(k.written)), QByteArray("first\r\n")) << k.what;
+        }
+        EXPECT_EQ(h.st.TxtPath, h.path(k.written)) << k.what;
+
+        setPaneText(h.Rtb, "second");
+        text::Save(h.c);
+        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("second\r\n")) << k.what;
+        EXPECT_EQ(readAll(h.path("unit1.txt")), lesson) << k.what;
+        if (QString(k.written) != "lesson.txt")
+            EXPECT_EQ(readAll(h.path("lesson.txt")), lesson) << k.what;
+        // The prompt writes the same file.
+        setPaneText(h.Rtb, "third");
+        h.dlg.answers = {MsgAnswer::Yes};
+        EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved) << k.what;
+        EXPECT_EQ(readAll(h.path(k.written)), QByteArray("third\r\n")) << k.what;
+        EXPECT_EQ(readAll(h.path("unit1.txt")), lesson) << k.what;
+        // No other file was made on the way ("notes" beside "notes.txt").
+        QStringList want{"lesson.txt", "unit1.txt", k.written};
+        want.removeDuplicates();
+        want.sort();
+        EXPECT_EQ(filesIn(h.dir.path()), want) << k.what;
     }
 }
 
@@ -214,7 +279,7 @@ TEST(Save, FailedWriteKeepsTheTextUnsaved)
     QDir(h.dir.path()).mkdir("lesson.txt");
     typed(h, "dictation", "old");
     h.st.HasTxt = true;
-    h.st.TxtPath = h.path("lesson");
+    h.st.TxtPath = h.path("lesson.txt");
     text::Save(h.c);
     EXPECT_EQ(h.dlg.errors.size(), 1);
     EXPECT_EQ(paneText(h.rtb2), "old");
@@ -312,23 +377,6 @@ TEST(SaveAs, OverwriteQuestionOnlyForOrdinaryFiles)
         EXPECT_EQ(h.dlg.questions.size(), k.asked ? 1u : 0u) << k.what;
         EXPECT_TRUE(h.st.HasTxt) << k.what;
     }
-}
-
-// A chosen name without ".txt": notes.txt is written, TxtPath keeps the name as chosen,
-// and a later Save writes notes.txt beside it again.
-TEST(SaveAs, NameWithoutTxtThenSave)
-{
-    Harness h;
-    typed(h, "first");
-    h.dlg.files = {h.path("notes")};
-    text::SaveAs(h.c);
-    EXPECT_EQ(filesIn(h.dir.path()), QStringList{"notes.txt"});
-    EXPECT_EQ(h.st.TxtPath, h.path("notes"));
-
-    setPaneText(h.Rtb, "second");
-    text::Save(h.c);
-    EXPECT_EQ(filesIn(h.dir.path()), QStringList{"notes.txt"});
-    EXPECT_EQ(readAll(h.path("notes.txt")), QByteArray("second\r\n"));
 }
 
 TEST(SaveAs, FailedWriteChangesNothing)

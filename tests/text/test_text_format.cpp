@@ -3,8 +3,10 @@
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -60,13 +62,16 @@ TEST(TextFormat, LoadsEveryLineFollowedByCrLf)
     }
 }
 
-TEST(TextFormat, SavesPaneTextAndOneCrLf)
+// A typed text is saved with its last line ended by CR LF, and with no second one.
+TEST(TextFormat, SavesPaneTextWithItsLastLineEnded)
 {
     struct Case { const char *what; QString pane; QByteArray file; };
     const Case cases[] = {
         {"empty pane", "", B("\r\n")},
         {"letters", "abc", B("abc\r\n")},
-        {"text ending in a break", "abc\r\n", B("abc\r\n\r\n")},
+        {"text ending in a break", "abc\r\n", B("abc\r\n")},
+        {"text ending in an empty line", "abc\r\n\r\n", B("abc\r\n\r\n")},
+        {"lone LF at the end", "abc\n", B("abc\n\r\n")},
         {"lone LF", "a\nb", B("a\nb\r\n")},
         {"NUL", QString("a") + QChar(0) + "b", B("a\0b\r\n")},
         {"Chinese in the locale's encoding", "你好", QString("你好\r\n").toUtf8()},
@@ -80,15 +85,91 @@ TEST(TextFormat, SavesPaneTextAndOneCrLf)
     }
 }
 
-TEST(TextFormat, EachSaveLoadCycleAddsOneLineEnd)
+// A file loaded and saved again without an edit is written byte for byte as it was, in its
+// encoding, with or without its final line break; an edit is saved in the same form.
+TEST(TextFormat, LoadThenSaveWritesTheSameBytes)
 {
-    Harness h;
-    setPaneText(h.Rtb, "abc");
-    ASSERT_TRUE(savf(h.c, h.path("t.txt")));
-    ASSERT_TRUE(loadf(h.Rtb, h.path("t.txt")));
-    EXPECT_EQ(paneText(h.Rtb), "abc\r\n");
-    ASSERT_TRUE(savf(h.c, h.path("t.txt")));
-    EXPECT_EQ(readAll(h.path("t.txt")), B("abc\r\n\r\n"));
+    auto utf16 = [](const QString &t, bool le) {
+        QStringEncoder enc(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::WriteBom);
+        return QByteArray(enc.encode(t));
+    };
+    const QString chinese = QStringLiteral("第一课\r\n听写");
+    struct Case { const char *what; QByteArray file; QByteArray edited; };
+    const Case cases[] = {
+        {"final break", B("abc\r\n"), B("abc\r\nX\r\n")},
+        {"no final break", B("a\r\nb"), B("a\r\nb\r\nX")},
+        {"empty lines at the end", B("a\r\n\r\n\r\n"), B("a\r\n\r\n\r\nX\r\n")},
+        {"zero bytes", B(""), B("X")},
+        {"only a line end", B("\r\n"), B("\r\nX\r\n")},
+        {"lone LF at the end", B("a\n"), B("a\n\r\nX")},
+        {"UTF-8", (chinese + "\r\n").toUtf8(), (chinese + "\r\nX\r\n").toUtf8()},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + chinese.toUtf8(), "\xEF\xBB\xBF" + (chinese + "\r\nX").toUtf8()},
+        {"UTF-16 LE with a mark", utf16(chinese + "\r\n", true), utf16(chinese + "\r\nX\r\n", true)},
+        {"UTF-16 BE with a mark", utf16(chinese, false), utf16(chinese + "\r\nX", false)},
+        {"GB18030", gb18030(chinese + "\r\n"), gb18030(chinese + "\r\nX\r\n")},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        writeAll(h.path("lesson.txt"), k.file);
+        h.dlg.files = {h.path("lesson.txt")};
+        text::LoadTxt(h.c);
+        ASSERT_EQ(h.st.TxtPath, h.path("lesson.txt")) << k.what;
+        text::Save(h.c);
+        EXPECT_EQ(readAll(h.path("lesson.txt")), k.file) << k.what;
+        // Saved again after the save: still the same bytes.
+        text::Save(h.c);
+        EXPECT_EQ(readAll(h.path("lesson.txt")), k.file) << k.what;
+
+        // A line typed at the very end (the pane's last, empty line), then Save: the same
+        // encoding, and a last line ended or not as the file's was.
+        h.Rtb.moveCursor(QTextCursor::End);
+        h.Rtb.insertPlainText("X");
+        text::Save(h.c);
+        EXPECT_EQ(readAll(h.path("lesson.txt")), k.edited) << k.what;
+        EXPECT_TRUE(h.dlg.errors.isEmpty()) << k.what;
+    }
+}
+
+// A text saved and loaded again comes back as it was saved, and saves to the same bytes:
+// no cycle adds a line.
+TEST(TextFormat, SaveLoadCyclesAreStable)
+{
+    for (const QString &pane : {QString("abc"), QString("abc\r\n"), QString("a\r\n\r\n"), QString()}) {
+        Harness h;
+        setPaneText(h.Rtb, pane);
+        ASSERT_TRUE(savf(h.c, h.path("t.txt")));
+        const QByteArray first = readAll(h.path("t.txt"));
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            QString why;
+            ASSERT_TRUE(text::bindTextFile(h.c, h.path("t.txt"), why));
+            text::Save(h.c);
+            EXPECT_EQ(readAll(h.path("t.txt")), first) << visible(pane) << " cycle " << cycle;
+        }
+    }
+}
+
+// Both byte-order marks of UTF-16 and the UTF-8 one are read as such, never as bytes of the
+// locale's encoding.
+TEST(TextFormat, ByteOrderMarksNameTheEncoding)
+{
+    struct Case { const char *what; QByteArray bytes; TextEncoding enc; QString text; };
+    const Case cases[] = {
+        {"UTF-8 mark", B("\xEF\xBB\xBF\xE5\x90\xAC"), TextEncoding::Utf8Bom, QStringLiteral("听")},
+        {"UTF-16 LE mark", B("\xFF\xFE\x2C\x54\x0D\x00\x0A\x00"), TextEncoding::Utf16Le, QStringLiteral("听\r\n")},
+        {"UTF-16 BE mark", B("\xFE\xFF\x54\x2C"), TextEncoding::Utf16Be, QStringLiteral("听")},
+        {"UTF-16 LE mark alone", B("\xFF\xFE"), TextEncoding::Utf16Le, QString()},
+        {"UTF-16 cut inside a unit", B("\xFF\xFE" "a\x00" "b"), TextEncoding::Utf16Le, QStringLiteral("a\uFFFD")},
+        {"no mark", B("abc"), TextEncoding::Locale, QStringLiteral("abc")},
+        {"GB18030", gb18030(QStringLiteral("听写")), TextEncoding::Gb18030, QStringLiteral("听写")},
+    };
+    for (const Case &k : cases) {
+        TextEncoding enc = TextEncoding::Locale;
+        EXPECT_EQ(text::decodeText(k.bytes, &enc), k.text) << k.what;
+        EXPECT_EQ(enc, k.enc) << k.what;
+        if (!QString(k.what).contains("cut"))
+            EXPECT_EQ(text::encodeText(k.text, k.enc), k.bytes) << k.what;
+    }
 }
 
 TEST(TextFormat, PaneTextKeepsBothKindsOfBreak)
@@ -327,35 +408,75 @@ TEST(TextSaveFailure, TargetIsAFolderOrItsFolderIsGone)
 
 TEST(TextSaveFailure, FullDiskKeepsOldFileWholeAndTextUnsaved)
 {
-    Harness h;
-    const QString target = h.path("lesson.txt");
-    const QByteArray old = B("old lesson\r\n");
-    writeAll(target, old);
-    h.st.HasTxt = true;
-    h.st.TxtPath = target;
-    setPaneText(h.rtb2, "old lesson\r\n");
-    setPaneText(h.Rtb, QString(64 * 1024, QChar('n')));
-    h.dlg.answers = {MsgAnswer::Yes};
+    // Beyond the write buffer the write itself fails; within it, only the final flush does.
+    struct Case { const char *what; int chars; };
+    for (const Case k : {Case{"fails while writing", 64 * 1024}, Case{"fails at the last flush", 4000}}) {
+        Harness h;
+        const QString target = h.path("lesson.txt");
+        const QByteArray old = B("old lesson\r\n");
+        writeAll(target, old);
+        h.st.HasTxt = true;
+        h.st.TxtPath = target;
+        setPaneText(h.rtb2, "old lesson\r\n");
+        setPaneText(h.Rtb, QString(k.chars, QChar('n')));
+        h.dlg.answers = {MsgAnswer::Yes};
 
-    const pid_t pid = fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-        // The child can write no file beyond 1 KB, as on a disk that is full.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{1024, 1024};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        text::Save(h.c);
-        int code = 0;
-        if (!text::hasUnsavedChanges(h.c)) code |= 1;
-        if (h.dlg.errors.isEmpty() || !h.dlg.errors[0].contains(target)) code |= 2;
-        // Yes in the prompt with the file bound: the failed save must not let the text go.
-        if (text::AskSave(h.c, "*.txt") != text::AskResult::Cancel) code |= 4;
-        _exit(code);
+        const pid_t pid = fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            // The child can write no file beyond 1 KB, as on a disk that is full.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            text::Save(h.c);
+            int code = 0;
+            if (!text::hasUnsavedChanges(h.c)) code |= 1;
+            if (h.dlg.errors.isEmpty() || !h.dlg.errors[0].contains(target)) code |= 2;
+            // Yes in the prompt with the file bound: the failed save must not let the text go.
+            if (text::AskSave(h.c, "*.txt") != text::AskResult::Cancel) code |= 4;
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << k.what << " (1: text counted saved, 2: failure not told, 4: prompt let the text go)";
+        EXPECT_EQ(readAll(target), old) << k.what;
+        EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.txt"}) << k.what;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: text counted saved, 2: failure not told, 4: prompt let the text go";
-    EXPECT_EQ(readAll(target), old);
-    EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.txt"});
+}
+
+// A name that leads to a device (here a link to /dev/full, which refuses every byte as a full
+// disk does): Save as, Save and the prompt each tell the learner and leave the text unsaved,
+// and the device stays a device.
+TEST(TextSaveFailure, LinkToDevFullIsToldAndLeavesTheTextUnsaved)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const QDateTime devTime = QFileInfo("/dev/full").lastModified();
+    Harness h;
+    ASSERT_TRUE(QFile::link("/dev/full", h.path("full.txt")));
+    setPaneText(h.Rtb, "dictation");
+
+    h.dlg.files = {h.path("full.txt")};
+    h.dlg.answers = {MsgAnswer::Yes};   // replace the "file" that is there
+    text::SaveAs(h.c);
+    EXPECT_EQ(h.dlg.errors.size(), 1);
+    EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+    EXPECT_FALSE(h.st.HasTxt);
+
+    // The same link bound (as if loaded earlier): Save and the prompt's Yes.
+    h.st.HasTxt = true;
+    h.st.TxtPath = h.path("full.txt");
+    text::Save(h.c);
+    h.dlg.answers = {MsgAnswer::Yes};
+    EXPECT_EQ(text::AskSave(h.c, "*.txt"), text::AskResult::Cancel);
+    EXPECT_EQ(h.dlg.errors.size(), 3);
+    for (const QString &e : h.dlg.errors)
+        EXPECT_TRUE(e.startsWith("无法保存文件 ") && e.contains(h.path("full.txt"))) << e.toStdString();
+    EXPECT_TRUE(text::hasUnsavedChanges(h.c));
+
+    const QFileInfo dev("/dev/full");
+    EXPECT_FALSE(dev.isFile());
+    EXPECT_EQ(dev.lastModified(), devTime);
+    EXPECT_TRUE(QFileInfo(h.path("full.txt")).isSymLink());
 }
