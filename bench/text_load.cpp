@@ -1,5 +1,6 @@
 // Loading and saving a large dictation text, against Qt's own setPlainText of the same text,
 // and the cost of the save entries' enabling rule on that text (it runs every 20 ms).
+#include "BenchSupport.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Dialogs.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,18 +23,6 @@
 #include <vector>
 
 namespace {
-
-class NoDialogs : public Dialogs {
-public:
-    int errors = 0;
-    MsgAnswer question(const QString &, MsgButtons) override { return MsgAnswer::No; }
-    void error(const QString &) override { ++errors; }
-    std::optional<QString> fileDialog(bool, const QString &, const QString &) override { return std::nullopt; }
-    QString browseFolder(const QString &) override { return {}; }
-    std::optional<FontRecord> chooseFont(const FontRecord &) override { return std::nullopt; }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
-    bool openUrl(const QUrl &) override { return false; }
-};
 
 double median(std::vector<double> v)
 {

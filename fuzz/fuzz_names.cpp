@@ -1,44 +1,20 @@
 // File names: Ls takes off exactly the extension of the last component, and savf writes to the
 // name it was given, with ".txt" appended unless the name already ends so in any case.
 #include "FuzzSupport.h"
-#include "core/AppCtx.h"
-#include "core/CommonDialog.h"
-#include "core/Dialogs.h"
-#include "media/Media.h"
 #include "player/NoPlayer.h"
+#include "support/NoDialogs.h"
+#include "support/WindowPieces.h"
 #include "text/TextFiles.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
 
-struct NoDialogs : Dialogs {
-    QStringList errors;
-    MsgAnswer question(const QString &, MsgButtons) override { return MsgAnswer::Cancel; }
-    void error(const QString &text) override { errors << text; }
-    std::optional<QString> fileDialog(bool, const QString &, const QString &) override { return std::nullopt; }
-    QString browseFolder(const QString &) override { return QString(); }
-    std::optional<FontRecord> chooseFont(const FontRecord &) override { return std::nullopt; }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
-    bool openUrl(const QUrl &) override { return false; }
-};
-
-struct Ctx {
-    Form1State st;
-    NoPlayer mp;
-    NoDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
+// Every question is cancelled.
+struct Ctx : WindowPieces<NoPlayer, NoDialogs> {
+    Ctx() { dlg.answer = MsgAnswer::Cancel; }
 };
 
 Ctx *ctx;
