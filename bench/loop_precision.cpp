@@ -11,6 +11,7 @@
 //     seek anchor).
 // Both output latencies are measured: a low-latency one (a silent 20 ms stream kept playing on
 // the sink) and the sink's default.
+#include "BenchSupport.h"
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "player/Player.h"
@@ -178,24 +179,9 @@ std::string readAll(const std::string &path)
 
 void writeCounterWav(const std::string &path, double seconds)
 {
-    const uint32_t n = static_cast<uint32_t>(std::lround(seconds * kRate));
-    std::vector<int16_t> d(2 * size_t(n));
-    for (uint32_t i = 0; i < n; ++i) {
-        d[2 * i] = static_cast<int16_t>(i % 32768);
-        d[2 * i + 1] = static_cast<int16_t>(i / 32768 + 1);
-    }
-    auto le32 = [](std::string &s, uint32_t v) { for (int k = 0; k < 4; ++k) s += char(v >> (8 * k)); };
-    auto le16 = [](std::string &s, uint16_t v) { s += char(v); s += char(v >> 8); };
-    const uint32_t bytes = n * 4;
-    std::string h = "RIFF";
-    le32(h, 36 + bytes);
-    h += "WAVEfmt ";
-    le32(h, 16); le16(h, 1); le16(h, 2); le32(h, kRate); le32(h, kRate * 4); le16(h, 4); le16(h, 16);
-    h += "data";
-    le32(h, bytes);
-    std::ofstream f(path, std::ios::binary);
-    f.write(h.data(), std::streamsize(h.size()));
-    f.write(reinterpret_cast<const char *>(d.data()), std::streamsize(bytes));
+    const qint64 n = std::lround(seconds * kRate);
+    const auto counter = [](qint64 i, int ch) { return ch == 0 ? i % 32768 : i / 32768 + 1; };
+    writeBytes(QString::fromStdString(path), wavHeader(kRate, 2, quint32(n * 4)) + pcm16(n, 2, counter));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -422,10 +408,9 @@ SeekFigures seekFigures(const std::string &label, const Decoded &d, const std::v
 // ---------------------------------------------------------------------------------------------
 // Our program: the real player behind a probe that notes the seeks and loops it is asked for.
 
-class Probe : public Player {
+class Probe : public ForwardingPlayer {
 public:
-    explicit Probe(Player &p) : mp(p) {}
-    Player &mp;
+    using ForwardingPlayer::ForwardingPlayer;
     std::vector<double> seeks;
     std::vector<std::string> kinds;
     std::vector<double> posAtCommand;  // heard position just before the command; -1 for the monitor's
@@ -433,12 +418,6 @@ public:
     double nextPos = -1;
     std::optional<double> loopA, loopB;
 
-    bool setURL(const QString &u) override { return mp.setURL(u); }
-    std::optional<QString> URL() const override { return mp.URL(); }
-    bool play() override { return mp.play(); }
-    bool pause() override { return mp.pause(); }
-    bool stop() override { return mp.stop(); }
-    std::optional<double> currentPosition() override { return mp.currentPosition(); }
     bool setCurrentPosition(double s) override
     {
         seeks.push_back(s);
@@ -446,27 +425,11 @@ public:
         posAtCommand.push_back(nextPos);
         return mp.setCurrentPosition(s);
     }
-    std::optional<double> duration() override { return mp.duration(); }
-    std::optional<int> playState() override { return mp.playState(); }
-    bool setPlayCount(int n) override { return mp.setPlayCount(n); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override
     {
         loopA = a; loopB = b;
         return mp.setLoop(a, b);
     }
-    bool setVolume(int p) override { return mp.setVolume(p); }
-    std::optional<int> volume() override { return mp.volume(); }
-    bool setMute(bool on) override { return mp.setMute(on); }
-    std::optional<bool> mute() override { return mp.mute(); }
-};
-
-class NullView : public repeat::MonitorView {
-public:
-    double barWidth() override { return 9555; }
-    void setMarkerLeft(double) override {}
-    void setMarkerWidth(double) override {}
-    void setStatus(const QString &) override {}
-    void applyEnablingRule() override {}
 };
 
 enum class Drive { Engine, Polling };
@@ -489,7 +452,7 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     OursRun r;
     auto mpv = std::make_unique<MpvPlayer>(QStringLiteral("pulse"));
     Probe mp(*mpv);
-    NullView view;
+    RecordingView view;
     Form1State st;
     mp.setPlayCount(9999);
     mp.setVolume(100);  // the counter survives only unscaled

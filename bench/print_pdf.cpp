@@ -1,12 +1,12 @@
 // Printing the text pane to PDF: our page loop and formatter against Qt's own
 // QTextDocument::print of the same text, at 1,000 and 2,000 pages.
+#include "BenchSupport.h"
 #include "text/PageFormatter.h"
 #include "text/Print.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -17,16 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString &path)
-{
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(path);
-    p->setPageSize(QPageSize(QPageSize::Letter));
-    p->setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
-    return p;
-}
 
 // Dictation-like text: sentences of varying length, some wrapping, a blank line now and then,
 // Chinese and Latin mixed.

@@ -2,6 +2,7 @@
 // is edited every second and the 20 ms monitor ticks, as a learner's session would.
 // Prints resident memory at start and end and how many ticks overran the 20 ms period.
 // Long by design, so `make bench` only notes it; `make soak` runs it (DURATION=seconds).
+#include "BenchSupport.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -42,26 +42,6 @@ QByteArray loadAverage()
     return f.readAll().split(' ').value(0, "?");
 }
 
-bool writeSineWav(const QString &path, double seconds)
-{
-    const int rate = 44100;
-    const qint64 frames = std::llround(seconds * rate);
-    QByteArray out;
-    out.reserve(44 + frames * 2);
-    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
-    out.append("RIFF", 4);
-    u32(quint32(36 + frames * 2));
-    out.append("WAVEfmt ", 8);
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    out.append("data", 4);
-    u32(quint32(frames * 2));
-    for (qint64 i = 0; i < frames; ++i)
-        u16(quint16(qint16(std::lround(9000 * std::sin(2 * M_PI * 330.0 * double(i) / rate)))));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
-}
-
 class View : public repeat::MonitorView {
 public:
     QLabel status;
@@ -75,9 +55,9 @@ public:
 
 // Forwards to the real player and keeps the longest time each kind of call took, so a late
 // tick can be told apart: waiting on the engine, or not being scheduled at all.
-class TimedPlayer : public Player {
+class TimedPlayer : public ForwardingPlayer {
 public:
-    explicit TimedPlayer(Player &p) : p_(p) { clock_.start(); }
+    explicit TimedPlayer(Player &p) : ForwardingPlayer(p) { clock_.start(); }
     enum Op { Position, SetPosition, Duration, State, Loop, Other, OpCount };
     static const char *name(int op)
     {
@@ -87,24 +67,21 @@ public:
     }
     qint64 longestNs[OpCount] = {};
 
-    bool setURL(const QString &u) override { return timed(Other, [&] { return p_.setURL(u); }); }
-    std::optional<QString> URL() const override { return p_.URL(); }
-    bool play() override { return timed(Other, [&] { return p_.play(); }); }
-    bool pause() override { return timed(Other, [&] { return p_.pause(); }); }
-    bool stop() override { return timed(Other, [&] { return p_.stop(); }); }
-    std::optional<double> currentPosition() override { return timed(Position, [&] { return p_.currentPosition(); }); }
-    bool setCurrentPosition(double s) override { return timed(SetPosition, [&] { return p_.setCurrentPosition(s); }); }
-    std::optional<double> duration() override { return timed(Duration, [&] { return p_.duration(); }); }
-    std::optional<int> playState() override { return timed(State, [&] { return p_.playState(); }); }
-    bool setPlayCount(int c) override { return timed(Other, [&] { return p_.setPlayCount(c); }); }
+    bool setURL(const QString &u) override { return timed(Other, [&] { return mp.setURL(u); }); }
+    bool play() override { return timed(Other, [&] { return mp.play(); }); }
+    bool pause() override { return timed(Other, [&] { return mp.pause(); }); }
+    bool stop() override { return timed(Other, [&] { return mp.stop(); }); }
+    std::optional<double> currentPosition() override { return timed(Position, [&] { return mp.currentPosition(); }); }
+    bool setCurrentPosition(double s) override { return timed(SetPosition, [&] { return mp.setCurrentPosition(s); }); }
+    std::optional<double> duration() override { return timed(Duration, [&] { return mp.duration(); }); }
+    std::optional<int> playState() override { return timed(State, [&] { return mp.playState(); }); }
+    bool setPlayCount(int c) override { return timed(Other, [&] { return mp.setPlayCount(c); }); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override
     {
-        return timed(Loop, [&] { return p_.setLoop(a, b); });
+        return timed(Loop, [&] { return mp.setLoop(a, b); });
     }
-    bool setVolume(int v) override { return timed(Other, [&] { return p_.setVolume(v); }); }
-    std::optional<int> volume() override { return p_.volume(); }
-    bool setMute(bool on) override { return timed(Other, [&] { return p_.setMute(on); }); }
-    std::optional<bool> mute() override { return p_.mute(); }
+    bool setVolume(int v) override { return timed(Other, [&] { return mp.setVolume(v); }); }
+    bool setMute(bool on) override { return timed(Other, [&] { return mp.setMute(on); }); }
 
 private:
     template <class F> std::invoke_result_t<F> timed(Op op, F f)
@@ -114,7 +91,6 @@ private:
         longestNs[op] = std::max(longestNs[op], clock_.nsecsElapsed() - t0);
         return r;
     }
-    Player &p_;
     QElapsedTimer clock_;
 };
 
@@ -142,7 +118,7 @@ int main(int argc, char **argv)
     const QByteArray loadStart = loadAverage();
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("lesson.wav"));
-    if (!dir.isValid() || !writeSineWav(wav, 60.0)) {
+    if (!dir.isValid() || !writeSineWav(wav, 60.0, 44100, 1, 330.0)) {
         std::fprintf(stderr, "soak: cannot write the test audio\n");
         return 1;
     }

@@ -1,8 +1,9 @@
 // Loading and saving a large dictation text, against Qt's own setPlainText of the same text,
 // and the cost of the save entries' enabling rule on that text (it runs every 20 ms).
+#include "BenchSupport.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
-#include "core/NoDialogs.h"
+#include "support/NoDialogs.h"
 #include "app/Menus.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>

@@ -3,31 +3,21 @@
 #include "FuzzSupport.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
-#include "core/NoDialogs.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"
+#include "support/NoDialogs.h"
+#include "support/WindowPieces.h"
 #include "text/TextFiles.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
 
-struct Ctx {
-    Form1State st;
-    NoPlayer mp;
-    NoDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
+// Every question is cancelled.
+struct Ctx : WindowPieces<NoPlayer, NoDialogs> {
+    Ctx() { dlg.answer = MsgAnswer::Cancel; }
 };
 
 Ctx *ctx;

@@ -59,8 +59,12 @@ QString readRam(const QString &path, int depth)
         } else if (hasScheme(line)) {
             return line;   // a stream
         } else {
-            target = QDir(fi.absolutePath()).absoluteFilePath(line);
+            target = line;
         }
+        // A name is relative to the playlist's folder, never to where the program runs (nor one
+        // of Qt's resources, which a leading ':' would otherwise mean).
+        if (!target.startsWith(QLatin1Char('/')))
+            target = fi.absolutePath() + QLatin1Char('/') + target;
         if (QFileInfo(target).isDir())
             return {};
         if (isRamName(target))

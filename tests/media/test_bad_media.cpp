@@ -10,6 +10,7 @@
 #include "support/AudioFixtures.h"
 #include "support/FakeDialogs.h"
 #include "support/Harness.h"
+#include "support/RecordingView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -53,7 +53,12 @@ struct Rig : RealPlayerCtx {
     repeat::EngineLoop loop;
     repeat::StatusMemo status;
 
-    Rig() { mp.setPlayCount(9999); }   // as the window sets it at start-up
+    Rig()
+    {
+        mp.setPlayCount(9999);   // as the window sets it at start-up
+        view.width = 6000;
+        view.status = QStringLiteral("复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000");
+    }
 
     void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks (and lets the engine's events in) until cond holds or the deadline passes.
@@ -84,27 +89,9 @@ bool noDialogWindow()
 bool writeLyingWav(const QString &path, double realSeconds, double claimedSeconds)
 {
     const int rate = 44100;
-    const qint64 frames = qint64(realSeconds * rate);
     const quint32 claimed = quint32(std::min(claimedSeconds * rate * 2, 4.0e9));
-    QByteArray out;
-    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
-    out.append("RIFF", 4);
-    u32(36 + claimed);
-    out.append("WAVEfmt ", 8);
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    out.append("data", 4);
-    u32(claimed);
-    for (qint64 i = 0; i < frames; ++i)
-        u16(quint16(qint16((i % 100) * 200 - 10000)));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    return writeBytes(path, wavHeader(rate, 1, claimed) +
+                                pcm16(qint64(realSeconds * rate), 1, [](qint64 i, int) { return (i % 100) * 200 - 10000; }));
 }
 
 // A server on the loopback address that accepts and never answers, and tells whether anyone

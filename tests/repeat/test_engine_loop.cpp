@@ -3,8 +3,10 @@
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"
+#include "support/ForwardingPlayer.h"
+#include "support/RecordingView.h"
+#include "support/Wav.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -16,24 +18,14 @@
 namespace {
 
 // The real player, noting what the monitor and the commands ask of it.
-class Recording : public Player {
+class Recording : public ForwardingPlayer {
 public:
-    explicit Recording(Player &p) : mp(p) {}
-    Player &mp;
+    using ForwardingPlayer::ForwardingPlayer;
     std::vector<double> seeks;
     std::optional<double> loopA, loopB;
     int loopCalls = 0;
 
-    bool setURL(const QString &u) override { return mp.setURL(u); }
-    std::optional<QString> URL() const override { return mp.URL(); }
-    bool play() override { return mp.play(); }
-    bool pause() override { return mp.pause(); }
-    bool stop() override { return mp.stop(); }
-    std::optional<double> currentPosition() override { return mp.currentPosition(); }
     bool setCurrentPosition(double s) override { seeks.push_back(s); return mp.setCurrentPosition(s); }
-    std::optional<double> duration() override { return mp.duration(); }
-    std::optional<int> playState() override { return mp.playState(); }
-    bool setPlayCount(int n) override { return mp.setPlayCount(n); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override
     {
         ++loopCalls;
@@ -41,37 +33,7 @@ public:
         if (ok) { loopA = a; loopB = b; }
         return ok;
     }
-    bool setVolume(int p) override { return mp.setVolume(p); }
-    std::optional<int> volume() override { return mp.volume(); }
-    bool setMute(bool on) override { return mp.setMute(on); }
-    std::optional<bool> mute() override { return mp.mute(); }
 };
-
-class NullView : public repeat::MonitorView {
-public:
-    double barWidth() override { return 9555; }
-    void setMarkerLeft(double) override {}
-    void setMarkerWidth(double) override {}
-    void setStatus(const QString &) override {}
-    void applyEnablingRule() override {}
-};
-
-// A silent 16-bit mono WAV of the given length.
-bool writeWav(const QString &path, double seconds)
-{
-    const quint32 rate = 8000, n = quint32(std::lround(seconds * rate)), bytes = n * 2;
-    QByteArray h("RIFF");
-    auto le32 = [&](quint32 v) { for (int k = 0; k < 4; ++k) h.append(char(v >> (8 * k))); };
-    auto le16 = [&](quint16 v) { h.append(char(v)); h.append(char(v >> 8)); };
-    le32(36 + bytes);
-    h.append("WAVEfmt ");
-    le32(16); le16(1); le16(1); le32(rate); le32(rate * 2); le16(2); le16(16);
-    h.append("data");
-    le32(bytes);
-    h.append(QByteArray(int(bytes), '\0'));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(h) == h.size();
-}
 
 constexpr double kMediaLen = 6.0;
 
@@ -80,7 +42,7 @@ protected:
     QTemporaryDir dir;
     MpvPlayer player{QStringLiteral("null")};
     Recording mp{player};
-    NullView view;
+    RecordingView view;
     Form1State st;
     repeat::EngineLoop loop;
     repeat::StatusMemo status;
@@ -89,7 +51,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const QString wav = dir.filePath(QStringLiteral("speech.wav"));
-        ASSERT_TRUE(writeWav(wav, kMediaLen));
+        ASSERT_TRUE(writeSineWav(wav, kMediaLen, 8000));
         mp.setPlayCount(9999);
         ASSERT_TRUE(mp.setURL(QStringLiteral("file://") + wav));
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() == PlayStateValue::Playing; }, 5000));

@@ -2,6 +2,7 @@
 #include "repeat/QStringPrinter.h"
 #include "repeat/RegionState.h"
 #include "support/FakePlayer.h"
+#include "support/RecordingView.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,27 +11,6 @@ using namespace PlayStateValue;
 using repeat::f32;
 
 namespace {
-
-class FakeView : public repeat::MonitorView {
-public:
-    double width = 9555;
-    std::optional<double> left, markerWidth;
-    QString status;
-    int statusWrites = 0;
-    int enablings = 0;
-    std::optional<bool> cannotPlay;   // what the notice was last told
-
-    double barWidth() override { return width; }
-    void setMarkerLeft(double tw) override { left = tw; }
-    void setMarkerWidth(double tw) override { markerWidth = tw; }
-    void setStatus(const QString &t) override
-    {
-        status = t;
-        ++statusWrites;
-    }
-    void applyEnablingRule() override { ++enablings; }
-    void showCannotPlay(bool on) override { cannotPlay = on; }
-};
 
 // Counts handovers, which the plain fake does not.
 class LoopPlayer : public FakePlayer {
@@ -48,7 +28,7 @@ public:
 struct Monitor {
     Form1State st;
     LoopPlayer mp;
-    FakeView view;
+    RecordingView view;
     repeat::EngineLoop loop;
     repeat::StatusMemo status;
 

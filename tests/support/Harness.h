@@ -1,46 +1,22 @@
 #pragma once
 // A stand-alone set of the main window's pieces for command tests: state, FakePlayer,
 // FakeDialogs, the file dialog, both text boxes, the drop-down and file lists.
-#include "core/AppCtx.h"
-#include "core/CommonDialog.h"
-#include "media/Media.h"
+#include "player/MpvPlayer.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
-#include "player/MpvPlayer.h"
+#include "support/WindowPieces.h"
 
-#include <QComboBox>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <utility>
-
-// The main window's pieces around a player of type P, built from playerArgs.
-template <class P>
-struct WindowPieces {
-    template <class... A>
-    explicit WindowPieces(A &&...playerArgs) : mp(std::forward<A>(playerArgs)...) {}
-
-    Form1State st;
-    P mp;
-    FakeDialogs dlg;
-    CommonDialog Cd{dlg};
-    QWidget window;
-    QPlainTextEdit Rtb{&window};
-    QPlainTextEdit rtb2{&window};
-    QComboBox Combo1{&window};
-    FileList File1;
-    AppCtx c{st, mp, dlg, Cd, Rtb, rtb2, Combo1, File1, window};
-};
 
 // Around FakePlayer, with a scratch folder for the files a test writes.
-struct Harness : WindowPieces<FakePlayer> {
+struct Harness : WindowPieces<FakePlayer, FakeDialogs> {
     QTemporaryDir dir;
 
     QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
 };
 
 // The same pieces around the real player on the silent output.
-struct RealPlayerCtx : WindowPieces<MpvPlayer> {
+struct RealPlayerCtx : WindowPieces<MpvPlayer, FakeDialogs> {
     RealPlayerCtx() : WindowPieces(QStringLiteral("null")) {}
 };
 

@@ -1,17 +1,16 @@
 #pragma once
-// Dialogs with nobody at them: every question is cancelled, every dialog closed unanswered, and
-// what the user would have been told is kept. For code that runs without a user (benchmarks,
-// fuzzing the text commands).
+// Dialogs nobody sits at: every question gets the same answer, every chooser is cancelled, there
+// is no printer. Header-only, for benchmarks and fuzz targets as well as tests.
 #include "core/Dialogs.h"
-
 #include <QPrinter>
 #include <QStringList>
 
 class NoDialogs : public Dialogs {
 public:
+    MsgAnswer answer = MsgAnswer::No;
     QStringList errors, notices;
 
-    MsgAnswer question(const QString &, MsgButtons) override { return MsgAnswer::Cancel; }
+    MsgAnswer question(const QString &, MsgButtons) override { return answer; }
     void error(const QString &text) override { errors << text; }
     void notice(const QString &text) override { notices << text; }
     std::optional<QString> fileDialog(bool, const QString &, const QString &) override { return std::nullopt; }

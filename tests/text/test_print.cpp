@@ -1,10 +1,9 @@
 // Printing the text pane to PDF, page after page, and reading the pages back with poppler.
 #include "support/Harness.h"
+#include "support/PdfPrinter.h"
 #include "text/Print.h"
 
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -13,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A Letter sheet whose printable area starts 18 pt (360 twips) in from every edge, writing a PDF.
-std::unique_ptr<QPrinter> pdfPrinter(const QString &path)
-{
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(path);
-    p->setPageSize(QPageSize(QPageSize::Letter));
-    p->setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
-    return p;
-}
 
 QString run(const QString &prog, const QStringList &args)
 {
