@@ -56,7 +56,6 @@ struct Rig : RealPlayerCtx {
     Rig()
     {
         mp.setPlayCount(9999);   // as the window sets it at start-up
-        view.width = 6000;
         view.status = QStringLiteral("复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000");
     }
 
