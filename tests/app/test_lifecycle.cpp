@@ -4,13 +4,13 @@
 #include "app/PictureBox.h"
 #include "app/Settings.h"
 #include "support/Harness.h"
+#include "support/WindowHarness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QApplication>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,12 +357,7 @@ TEST(Close, WithTheAboutBoxOpenThePlayerStopsAndTheBoxStaysUntilClosed)
                 box->close();
         });
     });
-    // Should closing the last window not end the loop, this does.
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    safety.start(10000);
-    const int rc = QApplication::exec();
+    const int rc = execUntilLastWindowCloses();
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(ticking);
     EXPECT_EQ(readAll(t.file()).count("\r\n"), 7) << "the close step ran";
