@@ -45,6 +45,7 @@ fuzz-smoke: deps
 	@JOBS=$(JOBS) bash scripts/fuzz.sh 10
 
 bench: build
+	@bash scripts/deps-bench.sh
 	@bash bench/run.sh $(BUILD)
 
 # Half an hour of looping with region edits through the real player; not part of bench or CI.

@@ -11,6 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    // The window's updates while playing are a few digits and a slider's handle: sent to the
+    // X server as they are, they cost less than a shared-memory image, which needs a round trip
+    // to the server before every paint.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "about/About.h"
+#include "app/BlinkRest.h"
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,9 @@ public:
         if (!std::isfinite(tw) || std::abs(tw) > 1e7)
             return;
         markerLeftTw = tw;
-        w_.pP->move(qRound(tw * w_.tw2px()), w_.pP->y());
+        const int x = qRound(tw * w_.tw2px());
+        if (x != w_.pP->x())
+            w_.pP->move(x, w_.pP->y());
     }
 
     void setMarkerWidth(double tw) override
@@ -45,10 +49,11 @@ public:
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
         // A region however short stays in sight: a few seconds of an hour are less than a pixel.
-        int px = qRound(tw * w_.tw2px());
+        int width = qRound(tw * w_.tw2px());
         if (tw > 0)
-            px = std::max(px, kMinMarkerPx);
-        w_.pP->resize(px, w_.pP->height());
+            width = std::max(width, kMinMarkerPx);
+        if (width != w_.pP->width())
+            w_.pP->resize(width, w_.pP->height());
     }
 
     void setStatus(const QString &t) override
@@ -96,12 +101,24 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(20);
     connect(Timer1, &QTimer::timeout, this, &Form1::tick);
+    // The monitor rests while nothing can change what it shows (paused, stopped, no media);
+    // whatever can (a key, a click, a resize, the engine) wakes it.
+    mp_.setEventListener([this] { wakeMonitor(); });
+    qApp->installEventFilter(this);
+    blinkRest_ = new BlinkRest(this);
+    connect(Rtb->document(), &QTextDocument::contentsChanged, this, &Form1::wakeMonitor);
 
     startUp();
     Timer1->start();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() { mp_.setEventListener({}); }
+
+void Form1::wakeMonitor()
+{
+    if (Timer1 && !Timer1->isActive() && !closed_)
+        Timer1->start();
+}
 
 QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Settings.set"); }
 
@@ -109,6 +126,8 @@ void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     MpPanel->refresh();
+    if (repeat::CanRest(mp_))
+        Timer1->stop();
 }
 
 QAction *Form1::action(const char *name) const
@@ -186,15 +205,27 @@ void Form1::bindCommands()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
-    Rtb->installEventFilter(this);
-    // The client area's height also changes with the menu bar's, not only with the window's.
-    client->installEventFilter(this);
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
 {
+    // The client area's height also changes with the menu bar's, not only with the window's.
     if (obj == client && e->type() == QEvent::Resize)
         fitPlayerToBottom();
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::Drop:
+        wakeMonitor();
+        if (e->type() != QEvent::Shortcut && e->type() != QEvent::Drop && blinkRest_)
+            blinkRest_->input();
+        break;
+    default:
+        break;
+    }
     if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
@@ -220,7 +251,8 @@ void Form1::closeEvent(QCloseEvent *e)
     if (!exiting)
         closeStep();
     // The player goes with its window: an about box left open keeps the program running, and
-    // nothing may play on, or tick, with no window to stop it.
+    // nothing may play on, or tick, with no window to stop it (keys in the about box included).
+    closed_ = true;
     Timer1->stop();
     mp_.stop();
     e->accept();
@@ -229,6 +261,7 @@ void Form1::closeEvent(QCloseEvent *e)
 void Form1::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
+    closed_ = false;
     adoptFrame();
     // The window manager frames the window some time after it is mapped, and Qt raises no
     // event for it; look for the frame a few times.
@@ -254,6 +287,7 @@ void Form1::moveEvent(QMoveEvent *e)
 void Form1::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    wakeMonitor();
     adoptFrame();
     Resiz();
     fitRestored();
@@ -275,6 +309,7 @@ void Form1::changeEvent(QEvent *e)
             QTimer::singleShot(1000, this, [this] { fitRestored_ = false; });
         }
         Resiz();
+        wakeMonitor();
     }
 }
 

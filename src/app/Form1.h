@@ -21,6 +21,7 @@ class Player;
 class Dialogs;
 
 class WindowMonitorView;
+class BlinkRest;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -36,8 +37,10 @@ public:
     void closeStep();
     // Keeps the window at its minimum size and lays the controls out for its outer size.
     void Resiz();
-    // One tick of the monitor (the timer calls it; tests may too).
+    // One tick of the monitor (the timer calls it; tests may too). After a tick that finds
+    // nothing under way, the timer rests until wakeMonitor().
     void tick();
+    void wakeMonitor();
 
     // Outer size and position of the window, in twips, frame and menu bar included.
     double outerWidthTw() const;
@@ -126,8 +129,10 @@ private:
     std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
     QTimer *framePoll_ = nullptr;
     bool fitRestored_ = false;   // restored from maximized a moment ago
+    bool closed_ = false;        // closed: nothing wakes the monitor any more
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
 };
 
 // The Exit command: true when the program is to end at once.

@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
+#include "app/StatusLabel.h"
 #include "pictures/Pictures.h"
 #include "core/Twips.h"
 #include "player/PlayerPanel.h"
@@ -22,9 +23,9 @@ void Form1::placeTw(QWidget *w, double left, double top, double width, double he
     w->setGeometry(qRound(left * k), qRound(top * k), qRound(width * k), qRound(height * k));
 }
 
-static QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QFont &font)
+static QLabel *makeLabel(QLabel *l, const char *name, const QString &text, const QFont &font)
 {
-    auto *l = new QLabel(text, parent);
+    l->setText(text);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(font);
     l->setAutoFillBackground(true);
@@ -57,15 +58,19 @@ void Form1::createControls()
     Image2->setPicture(bannerPicture());
     placeTw(Image2, 2505, -45, 3480, 1800);
 
-    lblSE = makeLabel(client, "lblSE",
+    // Without kerning every digit of the status line keeps its width, so the line changes
+    // in place as the time runs, with no jitter and no new layout.
+    QFont statusFont = pointFont(QStringLiteral("Arial"), 10.5);
+    statusFont.setKerning(false);
+    lblSE = makeLabel(new StatusLine(client), "lblSE",
                       QStringLiteral("复读区间: 0:00.000-0:00.000    播放时间: 0:00.000/0:00.000"),
-                      pointFont(QStringLiteral("Arial"), 10.5));
+                      statusFont);
     placeTw(lblSE, 525, 6705, 5655, 240);
     lblSE->adjustSize();
 
     // In the window's own font, a little smaller than the status line's, so that it fits beside
     // it at the smallest window width.
-    playNotice = makeLabel(client, "playNotice", QStringLiteral("无法播放此文件"), font());
+    playNotice = makeLabel(new QLabel(client), "playNotice", QStringLiteral("无法播放此文件"), font());
     QPalette np = playNotice->palette();
     np.setColor(QPalette::WindowText, QColor(176, 0, 0));
     playNotice->setPalette(np);
@@ -86,7 +91,7 @@ void Form1::createControls()
     pP->setPicture(markerPicture());
     placeTw(pP, 540, 7425, 0, 165);
 
-    Label1 = makeLabel(client, "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
+    Label1 = makeLabel(new QLabel(client), "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
                        pointFont(QStringLiteral("宋体"), 10.5));
     // A label of fixed width, unlike the two lines at the bottom; tall enough that the
     // fallback CJK fonts, taller than the classic 14-pixel one, are not cut off at the bottom.
@@ -99,7 +104,7 @@ void Form1::createControls()
     Image1->setPicture(logoPicture());
     placeTw(Image1, 105, 60, 2295, 570);
 
-    Label2 = makeLabel(client, "Label2",
+    Label2 = makeLabel(new QLabel(client), "Label2",
                        QStringLiteral("左键单击下方复读区域条设置开始点，右键设置结束点"),
                        pointFont(QStringLiteral("Arial"), 10.5));
     placeTw(Label2, 525, 7065, 5040, 240);

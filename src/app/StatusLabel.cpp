@@ -3,12 +3,19 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QtMath>
 #include <QString>
+#include <QList>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLayout>
 #include <QVariant>
 
 namespace {
 
 constexpr char kFitted[] = "statusFittedSize";
+constexpr char kCharX[] = "statusCharX";   // start of each character, the end, ascent, height
+constexpr char kFont[] = "statusLaidOutFont";
 
 QString pair(char a, char b) { return QString(QLatin1Char(a)) + QLatin1Char(b); }
 
@@ -85,9 +92,73 @@ void showStatusText(QLabel &label, const QString &text)
     const QVariant fitted = label.property(kFitted);
     const bool sameSize = fitted.isValid() && fitted.toSize() == label.size() &&
                           onlyDigitsDiffer(shown, text, digitMetrics(label.font()));
-    label.setText(text);
     if (!sameSize) {
+        label.setText(text);
         label.adjustSize();
         label.setProperty(kFitted, label.size());
+        // Where each character starts and where the baseline lies, for the repaints below
+        // (digits keep these places).
+        QTextLayout tl(text, label.font());
+        tl.setCacheEnabled(false);
+        tl.beginLayout();
+        QTextLine line = tl.createLine();
+        tl.endLayout();
+        QList<qreal> x;
+        if (line.isValid() && line.textLength() == text.size()) {
+            x.reserve(text.size() + 2);
+            for (qsizetype i = 0; i <= text.size(); ++i)
+                x.append(line.cursorToX(int(i)));
+            x.append(line.ascent());
+            x.append(line.height());
+        }
+        label.setProperty(kCharX, QVariant::fromValue(x));
+        label.setProperty(kFont, label.font());
+        return;
+    }
+    // Only digits changed, each in place: repaint just the stretch from the first changed
+    // character to the last. setText alone would repaint the whole line.
+    qsizetype first = 0, last = shown.size() - 1;
+    while (first < last && shown.at(first) == text.at(first))
+        ++first;
+    while (last > first && shown.at(last) == text.at(last))
+        --last;
+    const QList<qreal> x = label.property(kCharX).value<QList<qreal>>();
+    const bool wasOff = label.testAttribute(Qt::WA_UpdatesDisabled);
+    label.setAttribute(Qt::WA_UpdatesDisabled, true);
+    label.setText(text);
+    label.setAttribute(Qt::WA_UpdatesDisabled, wasOff);
+    if (x.size() != text.size() + 3) {
+        label.update();
+        return;
+    }
+    const int origin = label.contentsRect().left() + label.margin();
+    const int left = origin + qFloor(x.at(first)) - 1;
+    const int right = origin + qCeil(x.at(last + 1)) + 1;
+    label.update(QRect(QPoint(left, 0), QPoint(right, label.height() - 1)));
+}
+
+void StatusLine::paintEvent(QPaintEvent *e)
+{
+    const QString t = text();
+    const QList<qreal> x = property(kCharX).value<QList<qreal>>();
+    // Anything but the plain left-aligned line this was laid out for: the label paints itself.
+    if (x.size() != t.size() + 3 || property(kFont).value<QFont>() != font() ||
+        (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || textFormat() == Qt::RichText ||
+        !isEnabled()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    const qreal ascent = x.at(t.size() + 1), height = x.at(t.size() + 2);
+    const QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const qreal top = cr.top() + (cr.height() - height) / 2.0;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::Active, foregroundRole()));
+    const QRect dirty = e->rect();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const qreal l = cr.left() + x.at(i), r = cr.left() + x.at(i + 1);
+        if (r < dirty.left() - 1 || l > dirty.right() + 1)
+            continue;
+        p.drawText(QPointF(l, top + ascent), QString(t.at(i)));
     }
 }

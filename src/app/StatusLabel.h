@@ -1,7 +1,19 @@
 #pragma once
 // The status line is rewritten on every tick while playing; only its digits move.
-class QLabel;
+#include <QLabel>
+
 class QString;
+
+// The status line's label. While only digits change it repaints just the changed characters,
+// drawing each from the places its text was laid out at, instead of laying the whole line out
+// again on every tick. Looks the same as a plain label with the same text.
+class StatusLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
 
 // Shows text on the label sized to fit it, as setText + adjustSize would, but skips the text
 // layout of adjustSize when the size cannot have changed: the new text differs from the shown

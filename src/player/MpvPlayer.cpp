@@ -159,12 +159,16 @@ void MpvPlayer::drainEvents()
     wakePosted_.store(false);
     if (!h)
         return;
+    bool any = false;
     for (;;) {
         mpv_event *ev = mpv_wait_event(h, 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*ev);
+        any = true;
     }
+    if (any && listener_)
+        listener_();
 }
 
 void MpvPlayer::handleEvent(const mpv_event &ev)
@@ -384,6 +388,7 @@ bool MpvPlayer::setURL(const QString &url)
     seekBeforeOpen_ = false;
     floorActive_ = false;
     lastReported_ = 0;
+    quietOutput(false);
 
     const QString src = resolveSource(url);
     if (src.isEmpty()) {
@@ -427,7 +432,20 @@ bool MpvPlayer::play()
     stopped_ = false;
     paused_ = false;
     userPaused_ = false;
+    quietOutput(false);
     return setProp("pause", "no");
+}
+
+// While playing, the output stream runs on through seeks (see audio-stream-silence above).
+// Held by the user, it need not: the stream is closed, so a paused program costs nothing,
+// and opened again, still running on, before playback goes on.
+void MpvPlayer::quietOutput(bool quiet)
+{
+    if (quiet == outputQuiet_)
+        return;
+    outputQuiet_ = quiet;
+    setProp("audio-stream-silence", quiet ? "no" : "yes");
+    command({"ao-reload"});
 }
 
 bool MpvPlayer::pause()
@@ -438,7 +456,9 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
-    return setProp("pause", "yes");
+    const bool ok = setProp("pause", "yes");
+    quietOutput(true);
+    return ok;
 }
 
 bool MpvPlayer::stop()
@@ -451,6 +471,7 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
+    quietOutput(true);
     return true;
 }
 

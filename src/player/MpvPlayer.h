@@ -32,6 +32,7 @@ public:
     std::optional<int> volume() override;
     bool setMute(bool on) override;
     std::optional<bool> mute() override;
+    void setEventListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
     // False when libmpv could not be started; every operation then fails.
     bool isValid() const { return h != nullptr; }
@@ -56,6 +57,7 @@ private:
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
+    void quietOutput(bool quiet);
     double heardPosition(double raw);
     bool loopEndTakenForFileEnd() const;
     bool playingSteadily() const;
@@ -63,6 +65,8 @@ private:
 
     mpv_handle *h = nullptr;
     std::atomic<bool> wakePosted_{false};
+
+    std::function<void()> listener_;
 
     QString url_;             // exactly as put
     int playCount_ = 1;
@@ -74,6 +78,7 @@ private:
     bool stopped_ = false;    // held at a position in state Stopped
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
+    bool outputQuiet_ = false; // the output stream is closed while the user holds playback
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown

@@ -2,6 +2,7 @@
 // What the program needs of a media player. Every operation can fail (no media, no engine):
 // a getter then returns nullopt and a setter false, and the caller skips its step.
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace PlayStateValue {
@@ -39,6 +40,11 @@ public:
     // Repeats a to b sample-exactly inside the engine (no poll, no gap), or stops doing so
     // when either is nullopt. The monitor decides the region; the engine executes the jump.
     virtual bool setLoop(std::optional<double> a, std::optional<double> b) = 0;
+
+    // Called on the GUI thread whenever the engine reported something of its own (a state
+    // change, a jump, the end of the media, a new file), so a resting monitor can wake up.
+    // Players that report nothing of their own keep the default.
+    virtual void setEventListener(std::function<void()> listener) { (void)listener; }
 
     // The control panel's extras.
     virtual bool setVolume(int percent) = 0;

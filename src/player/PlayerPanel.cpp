@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <cmath>
 #include <limits>
@@ -43,6 +44,43 @@ QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     return b;
 }
 
+// The position slider moves every tick while playing, mostly by less than a pixel: it repaints
+// only when its handle lands on another pixel (or anything else about it changes).
+class PositionSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderValueChange) {
+            const QRect handle = handleRect();
+            if (handle == paintedHandle_)
+                return;   // same pixels: nothing to repaint
+            paintedHandle_ = handle;
+        } else {
+            paintedHandle_ = QRect();
+        }
+        QSlider::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent *e) override
+    {
+        paintedHandle_ = handleRect();
+        QSlider::paintEvent(e);
+    }
+
+private:
+    QRect handleRect() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    }
+
+    QRect paintedHandle_;
+};
+
 }  // namespace
 
 PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(player)
@@ -50,7 +88,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     playPause = makeButton(this, "playPause", QStyle::SP_MediaPlay, QStringLiteral("播放"));
     stopButton = makeButton(this, "stop", QStyle::SP_MediaStop, QStringLiteral("停止"));
 
-    position = new QSlider(Qt::Horizontal, this);
+    position = new PositionSlider(Qt::Horizontal, this);
     position->setObjectName(QStringLiteral("position"));
     position->setRange(0, 0);
     position->setFocusPolicy(Qt::TabFocus);

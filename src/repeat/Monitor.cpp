@@ -1,5 +1,5 @@
-// The playback monitor: runs every 20 ms for the window's whole life, so an idle tick must
-// stay cheap (no text built, no allocation, no disk).
+// The playback monitor: runs every 20 ms while the media is under way, so a tick where
+// nothing moved must stay cheap (no text built, no allocation, no disk).
 #include "player/Player.h"
 #include "repeat/Reads.h"
 #include "repeat/Repeat.h"
@@ -145,6 +145,13 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *loop, Statu
 }
 
 }  // namespace
+
+bool CanRest(Player &mp)
+{
+    const auto state = mp.playState();
+    return !state || *state == PlayStateValue::Undefined || *state == PlayStateValue::Stopped ||
+           *state == PlayStateValue::Paused;
+}
 
 void ShowAtRest(Form1State &st, Player &mp, MonitorView &view, StatusMemo &status)
 {

@@ -69,6 +69,10 @@ void Tick(Form1State &st, Player &mp, MonitorView &view);
 // and leaves the status line alone while its values are unchanged.
 void Tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop &loop, StatusMemo &status);
 
+// True when nothing the monitor shows or does can change until the user or the engine acts:
+// paused, stopped or no media. The window's timer then rests until one of them wakes it.
+bool CanRest(Player &mp);
+
 // While the player is at rest (paused, stopped, opening, nothing to play) the tick writes
 // neither the status line nor the marker's length; after a command has moved the region or the
 // position, this shows them as they are. Does nothing while the tick writes them itself.

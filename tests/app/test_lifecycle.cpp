@@ -352,6 +352,9 @@ TEST(Close, WithTheAboutBoxOpenThePlayerStopsAndTheBoxStaysUntilClosed)
         stopped = t.mp.playState() == PlayStateValue::Stopped;
         ticking = w.Timer1->isActive();
         QTimer::singleShot(50, [&] {
+            // Keys in the box wake nothing of the closed window.
+            QTest::keyClick(box->findChild<QWidget *>(QStringLiteral("Text1")), Qt::Key_Down);
+            ticking = ticking || w.Timer1->isActive();
             boxStayed = box && box->isVisible();
             if (box)
                 box->close();

@@ -1,6 +1,7 @@
 #include "app/StatusLabel.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,32 @@ TEST(StatusLabel, AlwaysFitsItsTextWhenOnlySomeChangesAreLaidOut)
             showStatusText(label, text);
             EXPECT_EQ(label.text(), text) << family;
             EXPECT_EQ(label.size(), label.sizeHint()) << family << " " << qPrintable(text);
+        }
+    }
+}
+
+// The status line draws its characters itself from where they were laid out; it must look
+// exactly like a plain label with the same text, after any mix of full and digit-only changes.
+TEST(StatusLine, PaintsTheSamePixelsAsAPlainLabel)
+{
+    for (const char *family : {"Liberation Sans", "DejaVu Sans", "WenQuanYi Micro Hei"}) {
+        QFont font(QString::fromLatin1(family));
+        font.setPointSizeF(10.5);
+        font.setKerning(false);
+        StatusLine line;
+        line.setFont(font);
+        for (const char16_t *t : {u"复读区间: 00:10.000-00:14.000    播放时间: 00:10.020/01:00.000",
+                                  u"复读区间: 00:10.000-00:14.000    播放时间: 00:10.041/01:00.000",
+                                  u"复读区间: 00:10.000-00:14.000    播放时间: 00:13.999/01:00.000",
+                                  u"复读区间: --:--.----00:14.000    播放时间: 00:13.999/01:00.000"}) {
+            const QString text = QString::fromUtf16(t);
+            showStatusText(line, text);
+            QLabel plain(text);
+            plain.setFont(font);
+            plain.resize(line.size());
+            const QImage a = line.grab().toImage(), b = plain.grab().toImage();
+            ASSERT_EQ(a.size(), b.size()) << family;
+            EXPECT_TRUE(a == b) << family << " " << qPrintable(text);
         }
     }
 }

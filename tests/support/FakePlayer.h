@@ -34,6 +34,10 @@ public:
     std::optional<double> duration() override { return dur; }
     std::optional<int> playState() override;
     bool setPlayCount(int n) override;
+    // The engine "reports something": calls what the window registered.
+    void setEventListener(std::function<void()> l) override { listener = std::move(l); }
+    void emitEvent() { if (listener) listener(); }
+    std::function<void()> listener;
     // The engine loop last handed over (nullopt: none).
     std::optional<double> loopA, loopB;
     bool setLoop(std::optional<double> a, std::optional<double> b) override
