@@ -21,8 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
@@ -50,11 +50,11 @@ public:
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
         // A region however short stays in sight: a few seconds of an hour are less than a pixel.
-        int px = qRound(tw * w_.tw2px());
+        int width = qRound(tw * w_.tw2px());
         if (tw > 0)
-            px = std::max(px, kMinMarkerPx);
-        if (px != w_.pP->width())
-            w_.pP->resize(px, w_.pP->height());
+            width = std::max(width, kMinMarkerPx);
+        if (width != w_.pP->width())
+            w_.pP->resize(width, w_.pP->height());
     }
 
     void setStatus(const QString &t) override
@@ -117,7 +117,7 @@ Form1::~Form1() { mp_.setEventListener({}); }
 
 void Form1::wakeMonitor()
 {
-    if (Timer1 && !Timer1->isActive())
+    if (Timer1 && !Timer1->isActive() && !closed_)
         Timer1->start();
 }
 
@@ -209,12 +209,13 @@ void Form1::bindCommands()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
-    // (Key presses in the pane and the client area's resizes reach eventFilter through the
-    // application-wide filter installed in the constructor.)
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
 {
+    // The client area's height also changes with the menu bar's, not only with the window's.
+    if (obj == client && e->type() == QEvent::Resize)
+        fitPlayerToBottom();
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
@@ -229,8 +230,6 @@ bool Form1::eventFilter(QObject *obj, QEvent *e)
     default:
         break;
     }
-    if (obj == client && e->type() == QEvent::Resize)
-        fitPlayerToBottom();
     if (obj == Rtb && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(e);
         int code = ke->key() == Qt::Key_Control ? 17 : ke->key() == Qt::Key_A ? 65 : ke->key();
@@ -256,7 +255,8 @@ void Form1::closeEvent(QCloseEvent *e)
     if (!exiting)
         closeStep();
     // The player goes with its window: an about box left open keeps the program running, and
-    // nothing may play on, or tick, with no window to stop it.
+    // nothing may play on, or tick, with no window to stop it (keys in the about box included).
+    closed_ = true;
     Timer1->stop();
     mp_.stop();
     e->accept();
@@ -265,6 +265,7 @@ void Form1::closeEvent(QCloseEvent *e)
 void Form1::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
+    closed_ = false;
     adoptFrame();
     // The window manager frames the window some time after it is mapped, and Qt raises no
     // event for it; look for the frame a few times.

@@ -131,10 +131,11 @@ private:
     QSize wantOuter_;           // outer size start-up applied from the settings file, if any
     std::optional<QPoint> wantPos_;   // outer position start-up applied, if any
     QTimer *framePoll_ = nullptr;
-    BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
     bool fitRestored_ = false;   // restored from maximized a moment ago
+    bool closed_ = false;        // closed: nothing wakes the monitor any more
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
 };
 
 // The Exit command: true when the program is to end at once.

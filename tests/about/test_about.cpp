@@ -3,6 +3,7 @@
 #include "pictures/Pictures.h"
 #include "core/Twips.h"
 #include "support/FakeDialogs.h"
+#include "support/WindowHarness.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -235,12 +236,7 @@ TEST_F(AboutFixture, ProgramRunsOnUntilTheBoxIsClosed)
             box->close();
         });
     });
-    // Ends the loop should closing the last window fail to.
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    safety.start(10000);
-    const int rc = QApplication::exec();
+    const int rc = execUntilLastWindowCloses();
     EXPECT_TRUE(runningAfterMainClosed);
     EXPECT_TRUE(quitByLastWindow);
     EXPECT_EQ(rc, 0);

@@ -1,9 +1,7 @@
 // What the window shows matches what is happening: the status line after commands while the
 // player rests, media that cannot be played.
-#include "app/Form1.h"
 #include "app/PictureBox.h"
-#include "support/FakeDialogs.h"
-#include "support/FakePlayer.h"
+#include "support/WindowHarness.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -11,7 +9,6 @@
 #include <QFontMetrics>
 #include <QScreen>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,12 +16,7 @@ using namespace PlayStateValue;
 
 namespace {
 
-struct Win {
-    QTemporaryDir dir;
-    FakePlayer mp;
-    FakeDialogs dlg;
-    Form1 w{mp, dlg, dir.path()};
-
+struct Win : FakeWindow {
     void command(const char *name) { w.findChild<QAction *>(QString::fromLatin1(name))->trigger(); }
     QString status() const { return w.lblSE->text(); }
 };

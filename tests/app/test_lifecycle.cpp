@@ -4,13 +4,13 @@
 #include "app/PictureBox.h"
 #include "app/Settings.h"
 #include "support/Harness.h"
+#include "support/WindowHarness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QApplication>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -352,17 +352,15 @@ TEST(Close, WithTheAboutBoxOpenThePlayerStopsAndTheBoxStaysUntilClosed)
         stopped = t.mp.playState() == PlayStateValue::Stopped;
         ticking = w.Timer1->isActive();
         QTimer::singleShot(50, [&] {
+            // Keys in the box wake nothing of the closed window.
+            QTest::keyClick(box->findChild<QWidget *>(QStringLiteral("Text1")), Qt::Key_Down);
+            ticking = ticking || w.Timer1->isActive();
             boxStayed = box && box->isVisible();
             if (box)
                 box->close();
         });
     });
-    // Should closing the last window not end the loop, this does.
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    safety.start(10000);
-    const int rc = QApplication::exec();
+    const int rc = execUntilLastWindowCloses();
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(ticking);
     EXPECT_EQ(readAll(t.file()).count("\r\n"), 7) << "the close step ran";
