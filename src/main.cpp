@@ -13,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    text::keepLargeBlocksMapped();
     // The window's updates while playing are a few digits and a slider's handle: sent to the
     // X server as they are, they cost less than a shared-memory image, which needs a round trip
     // to the server before every paint.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,27 +72,90 @@ void dropLock(const QString &path, int fd)
     ::close(fd);
 }
 
-// Writes bytes to path whole or not at all; why tells the reason.
-bool writeWhole(const QString &path, const QByteArray &bytes, QString &why)
+// UTF-8 of a document's raw text in the pane's form: a paragraph separator is CR LF, a line
+// separator LF; a text already in the pane's form passes as it is. A lone surrogate becomes
+// U+FFFD. Written out by hand so that the length is known before the first byte goes out.
+inline bool isPair(const char16_t *p, qsizetype i, qsizetype size)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        why = f.errorString();
-        return false;
+    return QChar::isHighSurrogate(p[i]) && i + 1 < size && QChar::isLowSurrogate(p[i + 1]);
+}
+
+qint64 utf8Length(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype size = text.size();
+    qint64 n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t ch = p[i];
+        if (ch < 0x80 || ch == 0x2028)
+            n += 1;
+        else if (ch < 0x800 || ch == 0x2029)
+            n += 2;
+        else if (isPair(p, i, size))
+            n += 4, ++i;
+        else
+            n += 3;
     }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        why = f.errorString();
-        f.cancelWriting();
+    return n;
+}
+
+// The header, then the text in pieces of a buffer's size: no copy of the whole is made.
+template <class Out>
+bool emitCopy(QStringView text, const QString &bound, Out &&out)
+{
+    const QByteArray head = kMagic + "file=" + bound.toUtf8().toPercentEncoding("/ ") + "\nlength="
+                            + QByteArray::number(utf8Length(text)) + "\n\n";
+    if (!out(head.constData(), head.size()))
         return false;
+    char buf[64 * 1024];
+    char *o = buf;
+    char *const flushAt = buf + sizeof buf - 8;
+    const char16_t *p = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t ch = p[i];
+        if (ch < 0x80) {
+            *o++ = char(ch);
+        } else if (ch == 0x2029) {
+            *o++ = '\r';
+            *o++ = '\n';
+        } else if (ch == 0x2028) {
+            *o++ = '\n';
+        } else if (ch < 0x800) {
+            *o++ = char(0xC0 | (ch >> 6));
+            *o++ = char(0x80 | (ch & 0x3F));
+        } else {
+            if (isPair(p, i, size)) {
+                ch = QChar::surrogateToUcs4(p[i], p[i + 1]);
+                ++i;
+                *o++ = char(0xF0 | (ch >> 18));
+                *o++ = char(0x80 | ((ch >> 12) & 0x3F));
+            } else {
+                if (QChar::isSurrogate(ch))
+                    ch = QChar::ReplacementCharacter;
+                *o++ = char(0xE0 | (ch >> 12));
+            }
+            *o++ = char(0x80 | ((ch >> 6) & 0x3F));
+            *o++ = char(0x80 | (ch & 0x3F));
+        }
+        if (o >= flushAt) {
+            if (!out(buf, o - buf))
+                return false;
+            o = buf;
+        }
     }
-    if (!f.commit()) {
-        why = f.errorString();
-        return false;
-    }
-    return true;
+    return out(buf, o - buf);
 }
 
 }  // namespace
+
+void keepLargeBlocksMapped()
+{
+    // Blocks up to the largest text the program loads come from the heap and go back to it;
+    // the heap gives back to the system only beyond that much free memory.
+    mallopt(M_MMAP_THRESHOLD, int(kMaxTextBytes * 2));
+    mallopt(M_TRIM_THRESHOLD, int(kMaxTextBytes * 4));
+}
 
 QString recoveryFolder()
 {
@@ -103,11 +168,11 @@ QString recoveryFolder()
 
 QByteArray composeCopy(const RecoveryCopy &copy)
 {
-    const QByteArray body = copy.text.toUtf8();
-    QByteArray out = kMagic;
-    out += "file=" + copy.boundPath.toUtf8().toPercentEncoding("/ ") + '\n';
-    out += "length=" + QByteArray::number(body.size()) + "\n\n";
-    out += body;
+    QByteArray out;
+    emitCopy(copy.text, copy.boundPath, [&out](const char *data, qsizetype n) {
+        out.append(data, n);
+        return true;
+    });
     return out;
 }
 
@@ -151,10 +216,20 @@ Recovery::Recovery(AppCtx &c, QString folder, QObject *parent)
     : QObject(parent), c_(c), folder_(std::move(folder))
 {
     delay_.setSingleShot(true);
-    delay_.setInterval(kDelayMs);
     connect(&delay_, &QTimer::timeout, this, [this] {
-        if (keeping_)
-            post(snapshot());
+        if (!keeping_)
+            return;
+        // One copy of the text at a time: while the writer still holds the last one, taking
+        // another would need memory of its own instead of the block the last one frees.
+        bool busy;
+        {
+            std::lock_guard lk(mu_);
+            busy = writing_ || pending_;
+        }
+        if (busy)
+            delay_.start(kRetryMs);
+        else
+            post(paneJob());
     });
     // Typing only starts the timer: the text is copied when it fires, not on every key.
     connect(c_.Rtb.document(), &QTextDocument::contentsChanged, this, &Recovery::changed);
@@ -219,38 +294,56 @@ void Recovery::start()
     }
     keeping_ = true;
     writer_ = std::thread([this] { work(); });
+    Job saved;
+    saved.savedRaw = c_.rtb2.document()->toRawText();
+    post(std::move(saved));
     offerLeftBehind();
     // A text already unsaved (restored, or typed before the start) is kept from now on.
     if (text::hasUnsavedChanges(c_))
-        delay_.start();
+        delay_.start(kDelayMs);
 }
 
 void Recovery::changed()
 {
     if (keeping_ && !delay_.isActive())
-        delay_.start();
+        delay_.start(kDelayMs);
 }
 
 void Recovery::savedChanged()
 {
-    savedDirty_ = true;
+    // The saved copy changes only with a load or a save, each slow already: its text is handed
+    // over now, not in the middle of the typing that follows, and the writer keeps only its
+    // print. Its memory is free again before the pane's text is first taken.
+    if (keeping_) {
+        Job job;
+        job.savedRaw = c_.rtb2.document()->toRawText();
+        const qsizetype size = job.savedRaw->size();
+        post(std::move(job));
+        // Room for the pane's text as typing makes it grow, touched now and freed for reuse:
+        // taking the text later lands in memory already mapped (keepLargeBlocksMapped).
+        QString room(size + size / 4 + 4096, QChar(u' '));
+    }
     changed();
 }
 
-Recovery::Job Recovery::snapshot()
+Recovery::Job Recovery::paneJob()
 {
-    // The only work done on the window's thread: one copy of each text, the saved one only
-    // after it changed. Comparing and writing happen on the writer thread.
-    if (savedDirty_) {
-        savedRaw_ = c_.rtb2.document()->toRawText();
-        savedDirty_ = false;
-    }
+    // The only work done on the window's thread: one copy of the pane's text. Comparing and
+    // writing happen on the writer thread.
     Job job;
     job.paneRaw = c_.Rtb.document()->toRawText();
-    job.savedRaw = savedRaw_;
     if (c_.st.HasTxt)
         job.bound = c_.st.TxtPath;
     return job;
+}
+
+Recovery::Print Recovery::printOf(const QString &raw)
+{
+    // Two independent 64-bit hashes and the length: texts that differ never pass for equal in
+    // practice, and hashing 20 MB this way costs a few milliseconds, not a hundred.
+    const void *data = raw.constData();
+    const size_t bytes = size_t(raw.size()) * sizeof(QChar);
+    return {raw.size(), qHashBits(data, bytes, 0x9E3779B97F4A7C15u), qHashBits(data, bytes, 0xC2B2AE3D27D4EB4Fu)};
 }
 
 quint64 Recovery::post(Job job)
@@ -259,7 +352,11 @@ quint64 Recovery::post(Job job)
     const quint64 serial = job.serial;
     {
         std::lock_guard lk(mu_);
-        pending_ = std::move(job);   // a newer state replaces one not yet written
+        // A pane taken before the saved copy changed is dropped with the job that carried it;
+        // the change starts the timer for a newer one.
+        if (pending_ && !job.savedRaw)
+            job.savedRaw = std::move(pending_->savedRaw);
+        pending_ = std::move(job);
     }
     wake_.notify_all();
     return serial;
@@ -277,7 +374,7 @@ bool Recovery::flush()
     if (!keeping_)
         return false;
     delay_.stop();
-    return waitFor(post(snapshot()));
+    return waitFor(post(paneJob()));
 }
 
 void Recovery::retire()
@@ -302,13 +399,17 @@ void Recovery::work()
                 return;
             job = std::move(*pending_);
             pending_.reset();
+            writing_ = true;
         }
         QString why;
         const bool ok = process(job, why);
+        const quint64 serial = job.serial;
+        job = Job();   // the texts are freed before the window's thread may take another
         {
             std::lock_guard lk(mu_);
-            doneSerial_ = job.serial;
+            doneSerial_ = serial;
             doneOk_ = ok;
+            writing_ = false;
         }
         done_.notify_all();
         if (!ok)
@@ -318,25 +419,44 @@ void Recovery::work()
 
 bool Recovery::process(const Job &job, QString &why)
 {
+    if (job.savedRaw)
+        saved_ = printOf(*job.savedRaw);
+    if (!job.remove && !job.paneRaw)
+        return true;
     const QString path = copyPathOf(folder_, id_);
-    if (job.remove || job.paneRaw == job.savedRaw) {
+    const Print pane = job.paneRaw ? printOf(*job.paneRaw) : Print{};
+    if (job.remove || pane == saved_) {
         if (hasCopy_ && !QFile::remove(path) && QFileInfo::exists(path)) {
             why = QStringLiteral("无法删除 %1").arg(path);
             return false;
         }
         hasCopy_ = false;
-        writtenRaw_.clear();
-        writtenBound_.clear();
+        written_ = Print{};
         return true;
     }
     // Nothing changed since the last write: nothing to write.
-    if (hasCopy_ && job.paneRaw == writtenRaw_ && job.bound == writtenBound_)
+    if (hasCopy_ && pane == written_ && job.bound == writtenBound_)
         return true;
-    const QByteArray bytes = composeCopy({paneTextOf(job.paneRaw), job.bound});
-    if (!writeWhole(path, bytes, why))
-        return false;   // the last copy written stays whole
+    // Streamed to the file: no second copy of the text is made. A write that fails leaves the
+    // last copy written whole.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        why = f.errorString();
+        return false;
+    }
+    const bool written = emitCopy(*job.paneRaw, job.bound,
+                                  [&f](const char *data, qsizetype n) { return f.write(data, n) == n; });
+    if (!written || !f.flush()) {
+        why = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        why = f.errorString();
+        return false;
+    }
     hasCopy_ = true;
-    writtenRaw_ = job.paneRaw;
+    written_ = pane;
     writtenBound_ = job.bound;
     return true;
 }

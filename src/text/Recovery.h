@@ -23,6 +23,13 @@ namespace text {
 // $XDG_STATE_HOME/velmora, or ~/.local/state/velmora when that is unset or not absolute.
 QString recoveryFolder();
 
+// The copy takes the whole text on the window's thread, 20 MB for a 10 MB text. Into memory the
+// process already has, that is a plain copy; into memory freshly mapped from the system, every
+// page faults first, which costs ten times as much and stalls typing. So freed large blocks are
+// kept for reuse instead of being handed back at once (glibc's allocator). Called once, first
+// thing at start-up.
+void keepLargeBlocksMapped();
+
 // What a copy holds.
 struct RecoveryCopy {
     QString text;        // the pane's text, line breaks as CR LF (a lone LF as LF)
@@ -39,6 +46,7 @@ public:
     // The copy is written this long after the first change that follows a write, however
     // fast the typing goes on; it is on disk well within two seconds of any change.
     static constexpr int kDelayMs = 1000;
+    static constexpr int kRetryMs = 100;   // when the writer is still busy with the last copy
 
     // Keeps this program's copy in folder. Nothing happens before start().
     Recovery(AppCtx &c, QString folder, QObject *parent = nullptr);
@@ -66,18 +74,28 @@ public:
     bool keeping() const { return keeping_; }
 
 private:
+    // What the writer is handed. A newer job takes the place of one not yet started.
     struct Job {
         quint64 serial = 0;
-        bool remove = false;   // drop the copy whatever the texts
-        QString paneRaw, savedRaw, bound;
+        bool remove = false;              // drop the copy whatever the texts
+        std::optional<QString> savedRaw;  // the saved copy, when it changed
+        std::optional<QString> paneRaw;   // the pane, and the file it is bound to
+        QString bound;
     };
+    // A text as the writer remembers it: its length and a fingerprint, not 20 MB of it.
+    struct Print {
+        qsizetype size = -1;
+        size_t hash1 = 0, hash2 = 0;
+        bool operator==(const Print &) const = default;
+    };
+    static Print printOf(const QString &raw);
 
     bool takePlace(QString &why);
     void changed();
     void savedChanged();
     quint64 post(Job job);
     bool waitFor(quint64 serial);
-    Job snapshot();
+    Job paneJob();
     void work();
     bool process(const Job &job, QString &why);
     void tellOnce(const QString &why);
@@ -92,8 +110,6 @@ private:
     bool keeping_ = false;   // our place is taken, and the text has not been given up
     bool told_ = false;
     QTimer delay_;
-    QString savedRaw_;       // the saved copy's text, taken again only after it changed
-    bool savedDirty_ = true;
     quint64 serial_ = 0;
 
     // Shared with the writer thread.
@@ -102,12 +118,14 @@ private:
     std::optional<Job> pending_;
     quint64 doneSerial_ = 0;
     bool doneOk_ = true;
+    bool writing_ = false;
     bool stop_ = false;
     std::thread writer_;
 
     // The writer's own.
     bool hasCopy_ = false;
-    QString writtenRaw_, writtenBound_;
+    Print saved_, written_;
+    QString writtenBound_;
 };
 
 }  // namespace text

@@ -159,11 +159,6 @@ QString paneText(const QPlainTextEdit &box)
     return rawToPane(box.document()->toRawText(), false);
 }
 
-QString paneTextOf(QStringView raw)
-{
-    return rawToPane(raw, false);
-}
-
 void setPaneText(QPlainTextEdit &box, const QString &t)
 {
     fillBox(box, toDocForm(t, false));

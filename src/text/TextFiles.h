@@ -12,8 +12,6 @@ enum class AskResult { Saved, SaveDialogEmpty, Discard, Cancel };
 
 // The pane's text with CR LF line breaks (a lone LF stays a lone LF), and back.
 QString paneText(const QPlainTextEdit &box);
-// The same from a copy of the document's raw text, taken on the window's thread: any thread.
-QString paneTextOf(QStringView rawDocumentText);
 void setPaneText(QPlainTextEdit &box, const QString &text);
 bool hasUnsavedChanges(const AppCtx &c);
 

@@ -65,6 +65,7 @@ TEST(RecoveryCopyFormat, ComposedCopiesParseBackAndOthersDoNot)
         {QString(), QString()},
         {"听写\r\n第二行\nlone LF\r\n", "/dict/lesson 1.txt"},
         {QString("a") + QChar(0) + "b", "/odd/na\nme%.txt"},
+        {"café ünd 😀 𝄞\r\n", "/ü/😀.txt"},   // two-, three- and four-byte characters
     };
     for (const RecoveryCopy &c : copies) {
         QString why;
@@ -118,14 +119,21 @@ TEST_F(RecoveryTest, WrittenAfterAChange)
     EXPECT_EQ(copy->boundPath, h.path("lesson.txt"));
     EXPECT_TRUE(h.dlg.notices.isEmpty());
 
+    // Every kind of character and both kinds of line break come back as the pane holds them.
+    const QString mixed = "听写 café 😀\r\nlone LF\nend\r\n";
+    text::setPaneText(h.Rtb, mixed);
+    ASSERT_TRUE(keeper.flush());
+    EXPECT_EQ(read(keeper.copyPath())->text, mixed);
+
     // Brought up to date again only after a further change: an unchanged text is not rewritten.
     const ino_t first = inode(keeper.copyPath());
     ASSERT_TRUE(keeper.flush());
     EXPECT_EQ(inode(keeper.copyPath()), first);
+    h.Rtb.moveCursor(QTextCursor::End);
     h.Rtb.insertPlainText("!");
     ASSERT_TRUE(keeper.flush());
     EXPECT_NE(inode(keeper.copyPath()), first);
-    EXPECT_EQ(read(keeper.copyPath())->text, "typed\r\nline!");
+    EXPECT_EQ(read(keeper.copyPath())->text, mixed + "!");
 }
 
 // Once the pane equals its saved copy again, whichever way, the copy goes.
