@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +392,9 @@ void Recovery::retire()
 
 void Recovery::work()
 {
+    // Behind the window's thread when both want the processor: typing comes first. Any lower
+    // and a busy machine would leave the copy seconds behind the text.
+    setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWriterNice);
     for (;;) {
         Job job;
         {

@@ -47,6 +47,7 @@ public:
     // fast the typing goes on; it is on disk well within two seconds of any change.
     static constexpr int kDelayMs = 1000;
     static constexpr int kRetryMs = 100;   // when the writer is still busy with the last copy
+    static constexpr int kWriterNice = 10;  // the writer thread's scheduling niceness
 
     // Keeps this program's copy in folder. Nothing happens before start().
     Recovery(AppCtx &c, QString folder, QObject *parent = nullptr);
