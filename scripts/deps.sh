@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Quick when everything is already there: dpkg is asked first, apt only for what is missing.
+# Packages given as arguments are installed too (scripts/deps-bench.sh adds the benchmarks' peers).
 set -euo pipefail
 PKGS=(
   cmake g++ make pkg-config
@@ -17,6 +18,7 @@ PKGS=(
   dpkg-dev desktop-file-utils appstream
   espeak-ng librsvg2-bin xdotool pulseaudio pulseaudio-utils debootstrap
 )
+PKGS+=("$@")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
