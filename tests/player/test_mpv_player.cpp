@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +37,20 @@ protected:
             << "state " << mp.playState().value_or(-1);
     }
     double pos() { return mp.currentPosition().value_or(-1); }
+    // Waits until the position has stayed put for 300 ms, read every 50: what the output had
+    // buffered has played out.
+    bool positionHolds()
+    {
+        double settled = pos();
+        int still = 0;
+        return QTest::qWaitFor([&] {
+            QTest::qWait(50);
+            const double p = pos();
+            still = std::fabs(p - settled) < 0.005 ? still + 1 : 0;
+            settled = p;
+            return still >= 6;
+        }, 8000);
+    }
 
     static QTemporaryDir *dir;
     MpvPlayer mp{QStringLiteral("null")};
@@ -70,7 +85,7 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
     // Let the engine settle on its held position: the output stream keeps running across
     // pauses and seeks, so what it had buffered plays out first.
-    QTest::qWait(400);
+    ASSERT_TRUE(positionHolds()) << "the position never held";
     const double held = pos();
     QTest::qWait(300);
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
