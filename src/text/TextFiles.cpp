@@ -192,8 +192,15 @@ QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
         if (!bytes.startsWith(m.bytes))
             continue;
         used(m.enc);
-        QStringDecoder dec(m.conv, QStringConverter::Flag::Stateless);
-        return dec.decode(QByteArrayView(bytes).sliced(m.bytes.size()));
+        // The mark is taken off here; a second one after it is text (U+FEFF) and stays.
+        QStringDecoder dec(m.conv, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QByteArrayView body = QByteArrayView(bytes).sliced(m.bytes.size());
+        QString text = dec.decode(body);
+        // A UTF-16 file cut in the middle of a unit shows the odd last byte as a replacement
+        // character; the decoder does so itself except when that byte is all there is.
+        if (m.conv != QStringConverter::Utf8 && body.size() == 1)
+            text += QChar(QChar::ReplacementCharacter);
+        return text;
     }
 
     used(TextEncoding::Locale);
