@@ -282,7 +282,6 @@ bool MpvPlayer::setURL(const QString &url)
     seekPending_ = false;
     seekBeforeOpen_ = false;
     clock_.newSource();
-    quietOutput(false);
 
     const QString src = source::resolve(url);
     if (src.isEmpty()) {
@@ -321,20 +320,7 @@ bool MpvPlayer::play()
     state_ = opening() ? State::Opening : State::Open;
     paused_ = false;
     userPaused_ = false;
-    quietOutput(false);
     return setProp("pause", "no");
-}
-
-// While playing, the output stream runs on through seeks (see audio-stream-silence above).
-// Held by the user, it need not: the stream is closed, so a paused program costs nothing,
-// and opened again, still running on, before playback goes on.
-void MpvPlayer::quietOutput(bool quiet)
-{
-    if (quiet == outputQuiet_)
-        return;
-    outputQuiet_ = quiet;
-    setProp("audio-stream-silence", quiet ? "no" : "yes");
-    command({"ao-reload"});
 }
 
 bool MpvPlayer::pause()
@@ -345,9 +331,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
-    const bool ok = setProp("pause", "yes");
-    quietOutput(true);
-    return ok;
+    return setProp("pause", "yes");
 }
 
 bool MpvPlayer::stop()
@@ -360,7 +344,6 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
-    quietOutput(true);
     return true;
 }
 

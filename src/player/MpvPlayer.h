@@ -50,7 +50,6 @@ private:
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
-    void quietOutput(bool quiet);
     bool loopEndTakenForFileEnd() const;
     PositionClock::Engine clockInputs() const;
     bool opening() const { return state_ == State::Opening || state_ == State::OpeningStopped; }
@@ -81,7 +80,6 @@ private:
     // Cached engine state.
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
-    bool outputQuiet_ = false; // the output stream is closed while the user holds playback
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
