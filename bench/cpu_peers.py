@@ -135,7 +135,7 @@ class Session:
         env["DISPLAY"] = disp
         self.env = env
         os.environ.update(env)
-        self.spawn(["Xvfb", disp, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"])
+        self.spawn(["Xvfb", disp, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"])
         if not wait_for(10, lambda: subprocess.run(["xdotool", "getmouselocation"],
                                                    capture_output=True).returncode == 0):
             sys.exit("cpu_peers: Xvfb did not start")

@@ -51,7 +51,7 @@ for n in $(seq 90 140); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
 done
 [ -n "$disp" ] || { echo "readme-shots: no free display number"; exit 1; }
-Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+Xvfb "$disp" -noreset -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$disp
 wait_for 10 xdotool getmouselocation || { echo "readme-shots: Xvfb did not start"; exit 1; }

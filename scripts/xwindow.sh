@@ -10,7 +10,7 @@ start_display() {
   for n in $(seq "$first" "$last"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
   done
-  Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp -ac >"$log" 2>&1 &
+  Xvfb "$disp" -noreset -screen 0 1280x1024x24 -nolisten tcp -ac >"$log" 2>&1 &
   xvfb=$!
   export DISPLAY=$disp
   for i in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done

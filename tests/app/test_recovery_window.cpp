@@ -30,10 +30,12 @@ struct Display {
     QProcess xvfb;
     QString name;
 
-    // A display number of its own, told by the server once it listens.
+    // A display number of its own, told by the server once it listens. No reset when the last
+    // client leaves: every short xdotool call would otherwise reset the server, and a program
+    // connecting during a reset is refused.
     bool start()
     {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        xvfb.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!xvfb.waitForStarted(10000))
             return false;
         QByteArray out;
@@ -87,6 +89,8 @@ struct Program {
 // media is open, and a message box).
 QStringList velmoraWindows(const QString &display, const Program &app)
 {
+    if (app.p.state() != QProcess::Running)
+        return {};   // a pid of 0 would match windows of no process at all
     return tool(display, "xdotool", {"search", "--onlyvisible", "--pid", app.pid(), "--name", "^Velmora$"})
         .split('\n', Qt::SkipEmptyParts);
 }
@@ -144,7 +148,7 @@ TEST(RecoveryWindow, TextTypedSurvivesSigkillAndIsRestored)
     {
         Program first(x.name, home.path());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !(mainWin = velmoraWindows(x.name, first).value(0)).isEmpty(); }, 30000))
-            << "no window";
+            << "no window\n" << diagnosis(x.name, first, folder);
         // Into the pane: a click in the left middle of the window, where the pane lies at any size.
         const QSize size = windowSize(x.name, mainWin);
         const int w = size.width(), h = size.height();
