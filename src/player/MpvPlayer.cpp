@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,10 @@ QString fmtNumber(double v) { return QString::number(v, 'f', 6); }
 
 MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(parent)
 {
+    quietTimer_ = new QTimer(this);
+    quietTimer_->setSingleShot(true);
+    quietTimer_->setInterval(1500);
+    connect(quietTimer_, &QTimer::timeout, this, &MpvPlayer::quietWhenSettled);
     h = mpv_create();
     if (!h)
         return;
@@ -282,6 +287,8 @@ bool MpvPlayer::setURL(const QString &url)
     seekPending_ = false;
     seekBeforeOpen_ = false;
     clock_.newSource();
+    quietTimer_->stop();
+    quietOutput(false, false);   // the new source starts at its beginning anyway
 
     const QString src = source::resolve(url);
     if (src.isEmpty()) {
@@ -313,6 +320,10 @@ bool MpvPlayer::play()
         // The source could not be opened before, or is gone: try it again.
         return setURL(url_);
     }
+    // Reopened before any seek below: the reopening restarts the engine where it is held,
+    // and a seek issued after it is the one that counts.
+    quietTimer_->stop();
+    quietOutput(false);
     if (stopped() && eof_)
         issueSeek(0);
     if (stopped())
@@ -331,6 +342,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
+    quietTimer_->start();
     return setProp("pause", "yes");
 }
 
@@ -344,7 +356,39 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
+    quietTimer_->start();
     return true;
+}
+
+// While playing, the output stream runs on through seeks (see audio-stream-silence above), so
+// it is fed silence even while paused: mpv's output thread and the sound server's client wake
+// about 130 times a second. Held by the user for a while, the stream is closed instead, so a
+// paused program costs nothing; it is opened again, running on, before playback goes on.
+// Not before the hold has settled: reopening restarts the engine where it is at that moment,
+// and a seek still on its way (a stop's return to the start) would be lost to it.
+void MpvPlayer::quietWhenSettled()
+{
+    if (!h || !userPaused_ || outputQuiet_)
+        return;
+    if (seekPending_ || opening()) {
+        quietTimer_->start();
+        return;
+    }
+    quietOutput(true);
+}
+
+void MpvPlayer::quietOutput(bool quiet, bool keepPosition)
+{
+    if (quiet == outputQuiet_)
+        return;
+    // The engine restarts from what it had decoded, ahead of what was heard by the output's
+    // buffer; it is put back where it is held.
+    const std::optional<double> at = keepPosition ? currentPosition() : std::nullopt;
+    outputQuiet_ = quiet;
+    setProp("audio-stream-silence", quiet ? "no" : "yes");
+    command({"ao-reload"});
+    if (at)
+        issueSeek(*at);
 }
 
 void MpvPlayer::issueSeek(double t)

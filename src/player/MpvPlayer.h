@@ -5,6 +5,8 @@
 #include "player/Player.h"
 #include "player/PositionClock.h"
 #include <QObject>
+
+class QTimer;
 #include <atomic>
 #include <cstdint>
 
@@ -37,6 +39,8 @@ public:
 
     // False when libmpv could not be started; every operation then fails.
     bool isValid() const { return h != nullptr; }
+    // True while the output stream is closed because the user holds playback.
+    bool outputClosed() const { return outputQuiet_; }
 
     // Called from mpv's threads: schedules one drain of the event queue on ours.
     void postDrain();
@@ -50,6 +54,8 @@ private:
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
+    void quietWhenSettled();
+    void quietOutput(bool quiet, bool keepPosition = true);
     bool loopEndTakenForFileEnd() const;
     PositionClock::Engine clockInputs() const;
     bool opening() const { return state_ == State::Opening || state_ == State::OpeningStopped; }
@@ -80,6 +86,8 @@ private:
     // Cached engine state.
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
+    bool outputQuiet_ = false; // the output stream is closed while the user holds playback
+    QTimer *quietTimer_ = nullptr;
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown

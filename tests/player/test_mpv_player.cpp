@@ -113,6 +113,37 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
     EXPECT_LT(pos(), 1.5);   // from the start, not from where it was stopped
 }
 
+// A hold that lasts closes the output stream; neither closing it nor opening it again moves
+// the media: a pause goes on from where it held, a stop stays at the start and plays from it.
+TEST_F(MpvPlayerTest, ALongHoldClosesTheOutputAndKeepsThePosition)
+{
+    openPlaying("three.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.5; }, 5000));
+    ASSERT_TRUE(mp.pause());
+    ASSERT_TRUE(positionHolds());
+    const double held = pos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.outputClosed(); }, 10000)) << "the output stayed open";
+    ASSERT_TRUE(positionHolds());
+    EXPECT_NEAR(pos(), held, 0.02);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
+
+    ASSERT_TRUE(mp.play());
+    EXPECT_FALSE(mp.outputClosed());
+    const double first = pos();
+    EXPECT_NEAR(first, held, 0.05);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > held + 0.2; }, 5000)) << "did not go on from " << held;
+
+    // A stop: the return to the start is still on its way when the hold begins.
+    ASSERT_TRUE(mp.stop());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.outputClosed(); }, 10000)) << "the output stayed open";
+    ASSERT_TRUE(positionHolds());
+    EXPECT_LT(pos(), 0.02);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
+    ASSERT_TRUE(mp.play());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing && pos() > 0.2; }, 5000));
+    EXPECT_LT(pos(), 1.5);   // from the start
+}
+
 TEST_F(MpvPlayerTest, PositionReadRightAfterAPutIsTheNewPosition)
 {
     openPlaying("three.wav");
