@@ -1,9 +1,7 @@
 #include "app/BlinkRest.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QStyleHints>
-#include <QWidget>
 
 BlinkRest::BlinkRest(QObject *parent, int restAfterMs)
     : QObject(parent), flashMs_(QApplication::cursorFlashTime())
@@ -27,7 +25,6 @@ void BlinkRest::input()
         return;
     resting_ = false;
     QApplication::setCursorFlashTime(flashMs_);
-    refreshFocusedCursor();
 }
 
 void BlinkRest::rest()
@@ -35,15 +32,7 @@ void BlinkRest::rest()
     if (flashMs_ <= 0)
         return;
     resting_ = true;
-    QApplication::setCursorFlashTime(0);   // a steady cursor
-    refreshFocusedCursor();
-}
-
-// Text controls read the flash time when they gain the focus; tell the focused one again.
-void BlinkRest::refreshFocusedCursor()
-{
-    if (QWidget *w = QApplication::focusWidget()) {
-        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-        QApplication::sendEvent(w, &in);
-    }
+    // A steady cursor, shown. Text controls follow the change at once; telling the focused one
+    // again with a focus event is not needed and costs a burst of work across the window.
+    QApplication::setCursorFlashTime(0);
 }

@@ -16,7 +16,6 @@ public:
 
 private:
     void rest();
-    static void refreshFocusedCursor();
 
     QTimer timer_;
     int flashMs_;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QtMath>
 #include <QString>
@@ -155,10 +156,43 @@ void StatusLine::paintEvent(QPaintEvent *e)
     p.setFont(font());
     p.setPen(palette().color(QPalette::Active, foregroundRole()));
     const QRect dirty = e->rect();
+    QList<quint32> glyphs;
+    QList<QPointF> at;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const qreal l = cr.left() + x.at(i), r = cr.left() + x.at(i + 1);
         if (r < dirty.left() - 1 || l > dirty.right() + 1)
             continue;
-        p.drawText(QPointF(l, top + ascent), QString(t.at(i)));
+        const QPointF base(l, top + ascent);
+        if (const quint32 g = asciiGlyph(t.at(i).unicode())) {
+            glyphs.append(g);
+            at.append(base);
+        } else if (!t.at(i).isSpace()) {
+            p.drawText(base, QString(t.at(i)));
+        }
     }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(at);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+quint32 StatusLine::asciiGlyph(char16_t c)
+{
+    if (c >= 128 || c <= 32)
+        return 0;
+    if (!rawKnown_ || rawFor_ != font()) {
+        raw_ = QRawFont::fromFont(font());
+        rawFor_ = font();
+        rawKnown_ = true;
+        glyphs_.fill(-1);
+    }
+    qint64 &g = glyphs_[c];
+    if (g < 0) {
+        const QList<quint32> ids = raw_.isValid() ? raw_.glyphIndexesForString(QString(QChar(c))) : QList<quint32>{};
+        g = ids.size() == 1 ? ids.first() : 0;
+    }
+    return quint32(g);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The status line is rewritten on every tick while playing; only its digits move.
+#include <QFont>
 #include <QLabel>
+#include <QRawFont>
+#include <array>
 
 class QString;
 
@@ -13,6 +16,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+
+private:
+    // The font's own glyph for each ASCII character (0: none), so a repaint of a few digits
+    // draws glyphs and shapes no text.
+    quint32 asciiGlyph(char16_t c);
+    QRawFont raw_;
+    QFont rawFor_;
+    bool rawKnown_ = false;
+    std::array<qint64, 128> glyphs_{};   // -1: not asked yet
 };
 
 // Shows text on the label sized to fit it, as setText + adjustSize would, but skips the text
