@@ -119,6 +119,18 @@ bool accuracy(const QString &dir, std::uint64_t seed)
         std::snprintf(name, sizeof name, snr ? "%.0f dB" : "clean", snr.value_or(0));
         std::printf("%8s %4d/%-3d %6d %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", name, s.found, s.sentences, s.extra,
                     s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs), s.p95(s.offsetErrMs));
+        if (snr && *snr == 20.0) {
+            // The same lesson as most recordings come: an mp3 at 44.1 kHz in stereo.
+            const QString mp3 = dir + QStringLiteral("/lesson.mp3");
+            if (!run(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", wav, "-ac", "2",
+                                                "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", mp3},
+                     120000))
+                qFatal("ffmpeg could not make the mp3");
+            analyse(a, mp3);
+            const spoken::Score m = spoken::score(l.truth, foundSpans(a));
+            std::printf("%8s %4d/%-3d %6d %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", "(mp3)", m.found, m.sentences, m.extra,
+                        m.median(m.onsetErrMs), m.p95(m.onsetErrMs), m.median(m.offsetErrMs), m.p95(m.offsetErrMs));
+        }
         if (snr && *snr == 20.0)
             ok = s.found >= 0.95 * s.sentences && s.median(s.onsetErrMs) <= 30 && s.p95(s.onsetErrMs) <= 80
                  && s.median(s.offsetErrMs) <= 30 && s.p95(s.offsetErrMs) <= 80;

@@ -41,29 +41,30 @@ public:
     Framer(int rate, const DecodeSink &sink) : rate_(rate), sink_(sink)
     {
         nextBoundary();
+        // The energy needs no more than the voice's band: from 32 kHz up, pairs of samples are
+        // averaged and filtered at half the rate, which halves the filter's share of the time.
+        pairs_ = rate >= 32000;
+        const double fs = pairs_ ? rate / 2.0 : rate;
         // Second-order Butterworth high-pass (the audio EQ cookbook's).
-        const double w = 2 * M_PI * std::min(kHighPassHz, rate * 0.4) / rate;
+        const double w = 2 * M_PI * std::min(kHighPassHz, fs * 0.4) / fs;
         const double alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w), a0 = 1 + alpha;
-        b0_ = (1 + c) / 2 / a0;
-        b1_ = -(1 + c) / a0;
+        b0_ = float((1 + c) / 2 / a0);
+        b1_ = float(-(1 + c) / a0);
         b2_ = b0_;
-        a1_ = -2 * c / a0;
-        a2_ = (1 - alpha) / a0;
+        a1_ = float(-2 * c / a0);
+        a2_ = float((1 - alpha) / a0);
     }
 
     void add(const float *s, int n)
     {
-        for (int i = 0; i < n; ++i) {
-            const float v = s[i];
-            lo_ = std::min(lo_, v);
-            hi_ = std::max(hi_, v);
-            const double y = b0_ * v + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-            x2_ = x1_;
-            x1_ = v;
-            y2_ = y1_;
-            y1_ = y;
-            sq_ += y * y;
-            if (++taken_ == boundary_)
+        while (n > 0) {
+            const int take = int(std::min<std::int64_t>(n, boundary_ - taken_));
+            peaks(s, take);
+            energy(s, take);
+            taken_ += take;
+            s += take;
+            n -= take;
+            if (taken_ == boundary_)
                 close();
         }
     }
@@ -78,12 +79,58 @@ public:
 private:
     void nextBoundary() { boundary_ = (std::int64_t(index_) + 1) * rate_ / kFramesPerSecond; }
 
+    void peaks(const float *s, int n)
+    {
+        float lo = lo_, hi = hi_;
+        for (int i = 0; i < n; ++i) {
+            lo = std::min(lo, s[i]);
+            hi = std::max(hi, s[i]);
+        }
+        lo_ = lo;
+        hi_ = hi;
+    }
+
+    void energy(const float *s, int n)
+    {
+        // Transposed direct form II, state in locals so that it stays in registers.
+        float z1 = z1_, z2 = z2_;
+        double sq = 0;
+        int m = 0;
+        auto step = [&](float x) {
+            const float y = b0_ * x + z1;
+            z1 = b1_ * x - a1_ * y + z2;
+            z2 = b2_ * x - a2_ * y;
+            sq += double(y) * y;
+            ++m;
+        };
+        int i = 0;
+        if (pairs_) {
+            if (half_ && n > 0) {
+                step((held_ + s[0]) * 0.5f);
+                half_ = false;
+                i = 1;
+            }
+            for (; i + 1 < n; i += 2)
+                step((s[i] + s[i + 1]) * 0.5f);
+            if (i < n) {
+                held_ = s[i];
+                half_ = true;
+            }
+        } else {
+            for (; i < n; ++i)
+                step(s[i]);
+        }
+        z1_ = z1;
+        z2_ = z2;
+        sq_ += sq;
+        filtered_ += m;
+    }
+
     void close()
     {
-        const auto n = double(taken_ - start_);
         Frame f;
         f.peaks = std::uint8_t(peakLevel(hi_) | (peakLevel(-lo_) << 4));
-        f.energy = energyCode(n > 0 ? sq_ / n : 0);
+        f.energy = energyCode(filtered_ > 0 ? sq_ / double(filtered_) : 0);
         batch_.push_back(f);
         if (batch_.size() >= kBatch)
             flush();
@@ -91,6 +138,7 @@ private:
         start_ = taken_;
         lo_ = hi_ = 0;
         sq_ = 0;
+        filtered_ = 0;
         nextBoundary();
     }
 
@@ -106,8 +154,11 @@ private:
     std::int64_t index_ = 0, taken_ = 0, start_ = 0, boundary_ = 0;
     float lo_ = 0, hi_ = 0;
     double sq_ = 0;
-    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    std::int64_t filtered_ = 0;
+    bool pairs_ = false, half_ = false;
+    float held_ = 0;
+    float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    float z1_ = 0, z2_ = 0;
     std::vector<Frame> batch_;
 };
 
