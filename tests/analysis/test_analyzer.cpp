@@ -150,16 +150,12 @@ TEST(Analyzer, AnotherFileCancelsTheRunningAnalysisAndTheFileMayGoMeanwhile)
 
 TEST(Analyzer, FindsTheSentencesOfASpokenLessonIn20dBNoise)
 {
-    QString why;
-    const auto clips = spoken::speakLines(24, &why);
-    ASSERT_TRUE(clips) << why.toStdString();
-    const spoken::Lesson l = spoken::join(*clips, 11, 20.0);
-    QTemporaryDir dir;
-    const QString wav = dir.filePath(QStringLiteral("lesson.wav"));
-    ASSERT_TRUE(spoken::writeWav(wav, l.samples));
+    const spoken::LessonFile f(24, 11, 20.0);
+    ASSERT_TRUE(f.lesson) << f.why.toStdString();
+    const spoken::Lesson &l = *f.lesson;
 
     Analyzer a;
-    ASSERT_TRUE(analyse(a, wav));
+    ASSERT_TRUE(analyse(a, f.path));
     std::vector<spoken::Span> found;
     for (const auto &s : a.sentences()) {
         found.push_back({s.onset * analysis::kFrameSeconds, s.offset * analysis::kFrameSeconds});

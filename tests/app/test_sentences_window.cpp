@@ -27,21 +27,17 @@ void press(Form1 &w, Qt::Key key) { QTest::keyClick(w.Rtb, key); }
 
 TEST(SentencesWindow, F9TwiceLoopsTheSecondSentenceAndTheStatusLineNamesIt)
 {
-    QString why;
-    const auto clips = spoken::speakLines(5, &why);
-    ASSERT_TRUE(clips) << why.toStdString();
-    const spoken::Lesson lesson = spoken::join(*clips, 3, 30.0);
-    QTemporaryDir dir;
-    const QString wav = dir.filePath(QStringLiteral("lesson.wav"));
-    ASSERT_TRUE(spoken::writeWav(wav, lesson.samples));
+    const spoken::LessonFile f(5, 3, 30.0);
+    ASSERT_TRUE(f.lesson) << f.why.toStdString();
+    const spoken::Lesson &lesson = *f.lesson;
 
     MpvPlayer mp(QStringLiteral("null"));
     FakeDialogs dlg;
-    Form1 w(mp, dlg, dir.path());
+    Form1 w(mp, dlg, f.dir.path());
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    media::LoadAudio(w.ctx(), wav);
+    media::LoadAudio(w.ctx(), f.path);
     w.Rtb->setPlainText(QStringLiteral("dictation"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.analysis().running() && !w.analysis().frames().empty(); }, 60000));
     ASSERT_EQ(w.sentences().size(), lesson.truth.size());

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,33 @@ inline bool writeWav(const QString &path, const std::vector<float> &samples)
     };
     return writeBytes(path, wavHeader(kRate, 1, quint32(samples.size() * 2)) + pcm16(qint64(samples.size()), 1, s16));
 }
+
+// The first `count` lines as a lesson written to path (see join); nullopt and why on failure.
+inline std::optional<Lesson> writeLesson(const QString &path, int count, std::uint64_t seed,
+                                         std::optional<double> snrDb, QString *why)
+{
+    const auto clips = speakLines(count, why);
+    if (!clips)
+        return std::nullopt;
+    Lesson l = join(*clips, seed, snrDb);
+    if (!writeWav(path, l.samples)) {
+        if (why) *why = QStringLiteral("cannot write ") + path;
+        return std::nullopt;
+    }
+    return l;
+}
+
+// A lesson written as lesson.wav in a scratch folder of its own; `lesson` empty (and `why` set)
+// when it could not be made.
+struct LessonFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("lesson.wav"));
+    QString why;
+    std::optional<Lesson> lesson;
+
+    LessonFile(int count, std::uint64_t seed, std::optional<double> snrDb)
+        : lesson(writeLesson(path, count, seed, snrDb, &why)) {}
+};
 
 // How well found sentences meet the truth. A sentence counts as found when exactly one found
 // sentence covers most of it and lies mostly within it; the errors are those of the found ones.
