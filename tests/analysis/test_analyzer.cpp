@@ -96,6 +96,10 @@ TEST(Analyzer, BadInputGivesAnEmptyWaveformAndEnds)
         {"cut short", file("cut.wav", whole.left(whole.size() / 3)), true},
         {"shorter than a pause", file("blip.wav", wavHeader(8000, 1, 800) + pcm16(400, 1, [](qint64 i, int) { return i % 20 < 10 ? 8000 : -8000; })), true},
         {"silence only", file("silence.wav", wavHeader(8000, 1, 160000) + QByteArray(160000, '\0')), true},
+        {"noise only", file("noise.wav", wavHeader(8000, 1, 160000) + pcm16(80000, 1, [seed = 1u](qint64, int) mutable {
+                           seed = seed * 1664525u + 1013904223u;
+                           return int(seed >> 20) - 2048;
+                       })), true},
         {"a steady tone", wav, true},
     };
     Analyzer a;

@@ -112,3 +112,18 @@ TEST(Sentences, TheThresholdFollowsTheNoiseFloor)
         EXPECT_EQ(spans(findSentences(e)), (Spans{{50, 250}, {280, 430}}));
     }
 }
+
+TEST(Sentences, AThreeHourLectureIsFoundWholeAndOnlyOnce)
+{
+    // 2160 sentences of 4 s with a second between them: 3 hours, over a million frames.
+    std::vector<std::uint8_t> e;
+    e.reserve(3 * 3600 * 100);
+    for (int i = 0; i < 2160; ++i) {
+        e.insert(e.end(), 100, N);
+        e.insert(e.end(), 400, std::uint8_t(S - i % 7));
+    }
+    const auto s = findSentences(e);
+    ASSERT_EQ(s.size(), 2160u);
+    EXPECT_EQ(s.back().onset, 2159 * 500 + 100);
+    EXPECT_EQ(s.back().offset, 2160 * 500);
+}

@@ -1,6 +1,7 @@
 // The whole window on the real player: a spoken lesson opened, its waveform and sentences in the
 // bar once analysed, and the sentence keys looping the sentences.
 #include "app/Form1.h"
+#include "app/PictureBox.h"
 #include "app/WaveformBar.h"
 #include "media/Media.h"
 #include "player/MpvPlayer.h"
@@ -92,6 +93,10 @@ TEST(SentencesWindow, WithoutSentencesTheKeysDoNothing)
     w.st.StartPos = 2;
     w.st.EndPos = 4;
     mp.calls.clear();
+    // Keys on no menu: the bar and its marker name them.
+    for (const QWidget *bar : {static_cast<QWidget *>(w.p1), static_cast<QWidget *>(w.pP)})
+        for (const char *key : {"F8", "F9", "F12"})
+            EXPECT_TRUE(bar->toolTip().contains(QLatin1String(key))) << key;
     for (const char *name : {"actPreviousSentence", "actNextSentence", "actHeardSentence"}) {
         SCOPED_TRACE(name);
         QAction *a = w.findChild<QAction *>(QString::fromLatin1(name));
