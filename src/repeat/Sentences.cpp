@@ -3,15 +3,26 @@
 #include "repeat/Reads.h"
 #include "repeat/Repeat.h"
 
+#include <cmath>
+
 namespace repeat {
 
 namespace {
 
-// The sentence the region is, exactly; -1 when it is none (set by hand, or moved since).
+// A sentence widened or narrowed at one end by this much at the most (Ctrl+F2 and Ctrl+F3 move
+// an end by 0.1 s) is still that sentence.
+constexpr double kNudged = 0.5;
+
+// The sentence the region is; -1 when it is none (set by hand, or moved since).
 int regionSentence(const Form1State &st, std::span<const Bounds> s)
 {
     for (std::size_t i = 0; i < s.size(); ++i)
         if (s[i].start == st.StartPos && s[i].end == st.EndPos)
+            return int(i);
+    auto near = [](float a, float b) { return std::fabs(double(a) - b) <= kNudged; };
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((s[i].start == st.StartPos && near(s[i].end, st.EndPos))
+            || (s[i].end == st.EndPos && near(s[i].start, st.StartPos)))
             return int(i);
     return -1;
 }
