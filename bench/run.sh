@@ -4,7 +4,8 @@ set -u
 build=${1:-build}
 status=0
 for b in "$build"/bench/*; do
-  [ -x "$b" ] || continue
+  # Programs only: the folder also holds CMake's own folders and the benchmarks' data.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=offscreen "$b" || status=1
 done

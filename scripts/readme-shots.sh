@@ -3,8 +3,12 @@
 #   docs/screenshot-main.png      the main window as it starts
 #   docs/screenshot-sample.png   the sample lesson open and playing, with its second sentence as the
 #                             repeat region (set with F2 and F3 as a user would)
+#   docs/screenshot-sentences.png the sample lesson's waveform in the region bar, a tick at each
+#                             sentence found, after F11 and F9 twice: its second sentence loops
 #   docs/screenshot-about.png    the about box (关于 → 关于....)
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
+# SHOTS_DISPLAYS=FIRST-LAST picks the virtual display's number among those (default 90-140);
+# SHOTS_BEFORE=file.png also keeps the window as it is just before the F-keys of the sentence shot.
 # The program takes no arguments, so the second shot is driven through its own keys with xdotool:
 # Ctrl+O, the path typed into the file dialog, Enter, then F2 and F3 at the sentence's edges.
 set -euo pipefail
@@ -47,7 +51,8 @@ wait_for() {
 
 # A display of our own.
 disp=
-for n in $(seq 90 140); do
+range=${SHOTS_DISPLAYS:-90-140}
+for n in $(seq "${range%-*}" "${range#*-}"); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
 done
 [ -n "$disp" ] || { echo "readme-shots: no free display number"; exit 1; }
@@ -139,6 +144,19 @@ PY
 sleep 2.5   # into the second pass of the loop, so the status line shows it playing inside the region
 import -window "$win" docs/screenshot-sample.png
 echo "readme-shots: docs/screenshot-sample.png (caption: $(xdotool getwindowname "$win"))"
+
+# The sentences: the region cleared (F11), then F9 twice loops the second sentence the analysis
+# found; a moment later it plays inside it.
+xdotool windowfocus --sync "$win"
+xdotool key F11
+sleep 0.5
+[ -n "${SHOTS_BEFORE:-}" ] && import -window "$win" "$SHOTS_BEFORE"
+xdotool key F9
+sleep 0.3
+xdotool key F9
+sleep 1.5
+import -window "$win" docs/screenshot-sentences.png
+echo "readme-shots: docs/screenshot-sentences.png"
 
 # The about box: Alt+A opens the About menu, B its first entry.
 xdotool windowfocus --sync "$win"

@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
+#include "player/SourceResolver.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -91,7 +92,16 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     setWindowIcon(appIcon());
     createControls();
     ctx_ = std::make_unique<AppCtx>(
-        AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this});
+        AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
+    analysis_ = new analysis::Analyzer(this);
+    ctx_->mediaOpened = [this](const QString &file) { analyse(file); };
+    p1->setFrames(&analysis_->frames());
+    connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
+        p1->setLength(barLength());
+        p1->framesAdded(first, count);
+    });
+    connect(analysis_, &analysis::Analyzer::sentencesChanged, this, &Form1::takeSentences);
+    connect(analysis_, &analysis::Analyzer::finished, this, [this] { p1->setLength(barLength()); });
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
     bindCommands();
@@ -123,9 +133,31 @@ void Form1::wakeMonitor()
 
 QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Settings.set"); }
 
+void Form1::analyse(const QString &file)
+{
+    const QString path = source::resolve(QStringLiteral("file://") + file);
+    analysis_->start(path.startsWith(QLatin1Char('/')) ? path : QString());
+}
+
+void Form1::takeSentences()
+{
+    sentences_.clear();
+    std::vector<double> starts;
+    for (const analysis::Sentence &s : analysis_->sentences()) {
+        sentences_.push_back({repeat::f32(s.from), repeat::f32(s.to)});
+        starts.push_back(sentences_.back().start);
+    }
+    p1->setTicks(std::move(starts));
+}
+
+double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
+
 void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
+    // The bar follows the length the marker is placed against (read once per media).
+    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
+        p1->setLength(st.MediaLen);
     MpPanel->refresh();
     if (repeat::CanRest(mp_))
         Timer1->stop();
@@ -187,6 +219,24 @@ void Form1::bindCommands()
     bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
     bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
     bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    // The sentence keys: window shortcuts of their own, in no menu. What they change shows as
+    // the region commands' does, and the monitor wakes to loop it.
+    auto sentenceKey = [this](const char *name, Qt::Key key, auto fn) {
+        auto *a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, fn] {
+            if (!fn(this->st, mp_, std::span<const repeat::Bounds>(sentences_)))
+                return;
+            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+            wakeMonitor();
+        });
+    };
+    sentenceKey("actPreviousSentence", Qt::Key_F8, repeat::PreviousSentence);
+    sentenceKey("actNextSentence", Qt::Key_F9, repeat::NextSentence);
+    sentenceKey("actHeardSentence", Qt::Key_F12, repeat::HeardSentence);
     bind("mnuAbout", [] { about::ShowAbout(); });
     bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
     bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
@@ -259,6 +309,7 @@ void Form1::closeEvent(QCloseEvent *e)
     closed_ = true;
     Timer1->stop();
     mp_.stop();
+    analysis_->clear();
     e->accept();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The main window: owns every control and the shared state, runs start-up, close and the
 // 20 ms monitor tick, and binds the menu entries to their commands.
+#include "analysis/Analyzer.h"
+#include "app/WaveformBar.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
@@ -58,6 +60,9 @@ public:
     void placeTw(QWidget *w, double left, double top, double width, double height);
 
     AppCtx &ctx() { return *ctx_; }
+    // The analysis of the open media's sound, and the sentences it found as regions.
+    analysis::Analyzer &analysis() { return *analysis_; }
+    const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -74,7 +79,8 @@ public:
     PictureBox *Image1 = nullptr;       // logo, top left
     PictureBox *Image2 = nullptr;       // banner, top middle
     PictureBox *pP = nullptr;           // region marker: spans the repeat region on the bar
-    PictureBox *p1 = nullptr;           // region bar: the whole media, clicked to set the points
+    WaveformBar *p1 = nullptr;          // region bar: the whole media, clicked to set the points;
+                                        // it shows the media's waveform and where sentences start
     PlayerPanel *MpPanel = nullptr;     // the player's own panel (the player is Mp())
     QLabel *lblSE = nullptr;            // status line: region and play time
     QLabel *playNotice = nullptr;       // beside the status line: the media cannot be played
@@ -113,6 +119,11 @@ private:
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
+    // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
+    void analyse(const QString &file);
+    void takeSentences();
+    // What the bar stands for: the player's length once read, the file's own until then.
+    double barLength() const;
 
     friend class WindowMonitorView;
 
@@ -123,6 +134,8 @@ private:
     std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
     repeat::EngineLoop loop_;                   // the region last handed to the engine
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
+    analysis::Analyzer *analysis_ = nullptr;
+    std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)

@@ -81,7 +81,7 @@ void Form1::createControls()
     MpPanel->setObjectName(QStringLiteral("MpPanel"));
     placeTw(MpPanel, 0, 7680, 10560, 675);
 
-    p1 = new PictureBox(client);
+    p1 = new WaveformBar(client);
     p1->setObjectName(QStringLiteral("p1"));
     p1->setPicture(barPicture());
     placeTw(p1, 540, 7380, 9555, 240);
@@ -90,6 +90,11 @@ void Form1::createControls()
     pP->setObjectName(QStringLiteral("pP"));
     pP->setPicture(markerPicture());
     placeTw(pP, 540, 7425, 0, 165);
+    // The keys that loop the sentences found in the recording live on no menu: the bar names them.
+    const QString barTip = QStringLiteral("左键单击设置开始点，右键单击设置结束点\n"
+                                          "F9 复读下一句　F8 复读上一句　F12 复读正在听的句子");
+    p1->setToolTip(barTip);
+    pP->setToolTip(barTip);
 
     Label1 = makeLabel(new QLabel(client), "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
                        pointFont(QStringLiteral("宋体"), 10.5));

@@ -3,6 +3,8 @@
 // tests build one from stand-alone widgets, a FakePlayer and scripted dialogs.
 #include "core/Form1State.h"
 
+#include <functional>
+
 class QComboBox;
 class QPlainTextEdit;
 class QWidget;
@@ -21,4 +23,6 @@ struct AppCtx {
     QComboBox &Combo1;       // drop-down list of the chosen folder's audio files
     FileList &File1;         // hidden list behind Combo1: the folder and its file names
     QWidget &window;         // caption and owner of dialogs
+    // Told of each media file handed to the player (the window analyses its sound); may be empty.
+    std::function<void(const QString &file)> mediaOpened = {};
 };

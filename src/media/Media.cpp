@@ -91,8 +91,11 @@ void LoadAudio(AppCtx &c, const QString &filen)
 {
     const QString companion = findCompanion(text::Ls(filen) + QStringLiteral(".txt"));
 
-    if (!filen.isEmpty())
+    if (!filen.isEmpty()) {
         c.Mp.setURL(QStringLiteral("file://") + filen);
+        if (c.mediaOpened)
+            c.mediaOpened(filen);
+    }
 
     c.st.StartPos = 0;
     c.st.EndPos = 0;

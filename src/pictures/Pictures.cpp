@@ -218,9 +218,14 @@ QPixmap barPicture()
 
 QPixmap markerPicture()
 {
-    // Bright green, lighter towards its top and bottom edges.
-    const QColor edge(190, 255, 190), green(40, 230, 60);
-    return QPixmap::fromImage(shaded(16, 11, {{0, edge}, {0.35, green}, {0.65, green}, {1, edge}}));
+    // Bright green, lighter towards its top and bottom edges; see-through enough that the
+    // waveform drawn on the bar under it stays in sight.
+    const QColor edge(150, 245, 150, 200), green(40, 230, 60, 150);
+    QImage img = canvas(16, 11);
+    QLinearGradient g(0, 0, 0, 11);
+    g.setStops({{0, edge}, {0.35, green}, {0.65, green}, {1, edge}});
+    QPainter(&img).fillRect(img.rect(), g);
+    return QPixmap::fromImage(img);
 }
 
 QIcon appIcon()

@@ -5,6 +5,7 @@
 #include "core/Form1State.h"
 #include <QString>
 #include <optional>
+#include <span>
 
 class Player;
 
@@ -27,6 +28,17 @@ void RightMove(Form1State &st, Player &mp);  // Ctrl+F3
 void pForward(Form1State &st, Player &mp);   // F6
 void pBackward(Form1State &st, Player &mp);  // Ctrl+F6
 void ClearR(Form1State &st, Player &mp);     // F11
+
+// The sentences found in the media, each as the region that loops it (seconds, in order).
+struct Bounds {
+    float start = 0, end = 0;
+};
+
+// Sentence commands: each sets the region to a sentence, seeks to its start and plays. They do
+// nothing when no sentence is known, or none lies in that direction; true when they acted.
+bool NextSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);       // F9
+bool PreviousSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);   // F8
+bool HeardSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);      // F12
 
 // Transport commands.
 void Pause(Player &mp);                          // F4

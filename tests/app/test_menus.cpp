@@ -211,6 +211,9 @@ TEST(Shortcuts, FunctionKeysActFromTheTextPaneAndLeaveItAlone)
         {"mnuBack", Qt::Key_F5, Qt::NoModifier},       {"mnupForward", Qt::Key_F6, Qt::NoModifier},
         {"mnupBackward", Qt::Key_F6, Qt::ControlModifier}, {"mnuBackwardseek", Qt::Key_F7, Qt::NoModifier},
         {"mnuForwardseek", Qt::Key_F7, Qt::ControlModifier}, {"mnuClearR", Qt::Key_F11, Qt::NoModifier},
+        // The sentence keys are on no menu.
+        {"actPreviousSentence", Qt::Key_F8, Qt::NoModifier}, {"actNextSentence", Qt::Key_F9, Qt::NoModifier},
+        {"actHeardSentence", Qt::Key_F12, Qt::NoModifier},
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(k.name);

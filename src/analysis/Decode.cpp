@@ -1,0 +1,302 @@
+#include "analysis/Decode.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace analysis {
+
+namespace {
+
+// Frames go out in batches of this many (a second of sound), not one call each.
+constexpr std::size_t kBatch = 100;
+// A file whose packets fail to decode this many times in a row is given up.
+constexpr int kMaxDecodeErrorsInARow = 100;
+
+struct FormatCloser { void operator()(AVFormatContext *f) const { avformat_close_input(&f); } };
+struct CodecFreer { void operator()(AVCodecContext *c) const { avcodec_free_context(&c); } };
+struct SwrFreer { void operator()(SwrContext *s) const { swr_free(&s); } };
+struct PacketFreer { void operator()(AVPacket *p) const { av_packet_free(&p); } };
+struct FrameFreer { void operator()(AVFrame *f) const { av_frame_free(&f); } };
+
+int interrupted(void *opaque) { return static_cast<const std::atomic<bool> *>(opaque)->load() ? 1 : 0; }
+
+// The energy is that of the voice's band: a high-pass at 150 Hz keeps the rumble of a room, of
+// traffic or of a microphone's handling, which sways from one 10 ms frame to the next, out of it.
+constexpr double kHighPassHz = 150;
+
+// Cuts the mono samples into 10 ms frames on exact sample boundaries: frame k covers samples
+// k * rate / 100 up to (k + 1) * rate / 100, so 22 050 Hz gives 220 and 221 in turn, never a drift.
+class Framer {
+public:
+    Framer(int rate, const DecodeSink &sink) : rate_(rate), sink_(sink)
+    {
+        nextBoundary();
+        // The energy needs no more than the voice's band: from 32 kHz up, pairs of samples are
+        // averaged and filtered at half the rate, which halves the filter's share of the time.
+        pairs_ = rate >= 32000;
+        const double fs = pairs_ ? rate / 2.0 : rate;
+        // Second-order Butterworth high-pass (the audio EQ cookbook's).
+        const double w = 2 * M_PI * std::min(kHighPassHz, fs * 0.4) / fs;
+        const double alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w), a0 = 1 + alpha;
+        b0_ = float((1 + c) / 2 / a0);
+        b1_ = float(-(1 + c) / a0);
+        b2_ = b0_;
+        a1_ = float(-2 * c / a0);
+        a2_ = float((1 - alpha) / a0);
+    }
+
+    void add(const float *s, int n)
+    {
+        while (n > 0) {
+            const int take = int(std::min<std::int64_t>(n, boundary_ - taken_));
+            peaks(s, take);
+            energy(s, take);
+            taken_ += take;
+            s += take;
+            n -= take;
+            if (taken_ == boundary_)
+                close();
+        }
+    }
+
+    void finish()
+    {
+        if (taken_ > start_)
+            close();
+        flush();
+    }
+
+private:
+    void nextBoundary() { boundary_ = (std::int64_t(index_) + 1) * rate_ / kFramesPerSecond; }
+
+    void peaks(const float *s, int n)
+    {
+        float lo = lo_, hi = hi_;
+        for (int i = 0; i < n; ++i) {
+            lo = std::min(lo, s[i]);
+            hi = std::max(hi, s[i]);
+        }
+        lo_ = lo;
+        hi_ = hi;
+    }
+
+    void energy(const float *s, int n)
+    {
+        // Transposed direct form II, state in locals so that it stays in registers.
+        float z1 = z1_, z2 = z2_;
+        double sq = 0;
+        int m = 0;
+        auto step = [&](float x) {
+            const float y = b0_ * x + z1;
+            z1 = b1_ * x - a1_ * y + z2;
+            z2 = b2_ * x - a2_ * y;
+            sq += double(y) * y;
+            ++m;
+        };
+        int i = 0;
+        if (pairs_) {
+            if (half_ && n > 0) {
+                step((held_ + s[0]) * 0.5f);
+                half_ = false;
+                i = 1;
+            }
+            for (; i + 1 < n; i += 2)
+                step((s[i] + s[i + 1]) * 0.5f);
+            if (i < n) {
+                held_ = s[i];
+                half_ = true;
+            }
+        } else {
+            for (; i < n; ++i)
+                step(s[i]);
+        }
+        z1_ = z1;
+        z2_ = z2;
+        sq_ += sq;
+        filtered_ += m;
+    }
+
+    void close()
+    {
+        Frame f;
+        f.peaks = std::uint8_t(peakLevel(hi_) | (peakLevel(-lo_) << 4));
+        f.energy = energyCode(filtered_ > 0 ? sq_ / double(filtered_) : 0);
+        batch_.push_back(f);
+        if (batch_.size() >= kBatch)
+            flush();
+        ++index_;
+        start_ = taken_;
+        lo_ = hi_ = 0;
+        sq_ = 0;
+        filtered_ = 0;
+        nextBoundary();
+    }
+
+    void flush()
+    {
+        if (!batch_.empty() && sink_.frames)
+            sink_.frames(batch_.data(), batch_.size());
+        batch_.clear();
+    }
+
+    const std::int64_t rate_;
+    const DecodeSink &sink_;
+    std::int64_t index_ = 0, taken_ = 0, start_ = 0, boundary_ = 0;
+    float lo_ = 0, hi_ = 0;
+    double sq_ = 0;
+    std::int64_t filtered_ = 0;
+    bool pairs_ = false, half_ = false;
+    float held_ = 0;
+    float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    float z1_ = 0, z2_ = 0;
+    std::vector<Frame> batch_;
+};
+
+}  // namespace
+
+Outcome decodeFile(const std::string &path, const std::atomic<bool> &cancel, const DecodeSink &sink)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        return Outcome::Unreadable;
+    raw->interrupt_callback.callback = interrupted;
+    raw->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(&cancel);
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return cancel ? Outcome::Cancelled : Outcome::Unreadable;
+    std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return cancel ? Outcome::Cancelled : Outcome::Unreadable;
+
+    const AVCodec *codec = nullptr;
+    const int stream = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec)
+        return Outcome::Unreadable;
+    AVStream *st = fmt->streams[stream];
+    std::unique_ptr<AVCodecContext, CodecFreer> dec(avcodec_alloc_context3(codec));
+    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return Outcome::Unreadable;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0 || dec->sample_rate <= 0 || dec->ch_layout.nb_channels <= 0)
+        return Outcome::Unreadable;
+    // Only the stream we read is demuxed in full.
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (int(i) != stream)
+            fmt->streams[i]->discard = AVDISCARD_ALL;
+
+    if (sink.length) {
+        double seconds = -1;
+        if (st->duration > 0 && st->time_base.den > 0)
+            seconds = st->duration * av_q2d(st->time_base);
+        else if (fmt->duration > 0)
+            seconds = fmt->duration / double(AV_TIME_BASE);
+        if (seconds > 0)
+            sink.length(seconds);
+    }
+
+    // Every layout and sample format to mono float at the stream's own rate: no resampling.
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    std::unique_ptr<SwrContext, SwrFreer> swr;
+    int swrRate = 0;
+    AVSampleFormat swrFormat = AV_SAMPLE_FMT_NONE;
+    AVChannelLayout swrLayout{};
+
+    std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!pkt || !frame)
+        return Outcome::Unreadable;
+    std::unique_ptr<Framer> framer;
+    std::vector<float> mix;
+    int errorsInARow = 0;
+    bool any = false;
+
+    // Converts one decoded frame; false when the conversion cannot be set up.
+    auto take = [&](AVFrame *f) -> bool {
+        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->nb_samples <= 0)
+            return true;
+        if (!swr || f->sample_rate != swrRate || f->format != swrFormat
+            || av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
+            // A stream may change its layout or rate midway; the frames go on at the new rate.
+            SwrContext *s = nullptr;
+            if (swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, f->sample_rate, &f->ch_layout,
+                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0)
+                return false;
+            swr.reset(s);
+            if (swr_init(swr.get()) < 0)
+                return false;
+            if (framer && f->sample_rate != swrRate)
+                framer->finish();
+            if (!framer || f->sample_rate != swrRate)
+                framer = std::make_unique<Framer>(f->sample_rate, sink);
+            swrRate = f->sample_rate;
+            swrFormat = AVSampleFormat(f->format);
+            av_channel_layout_uninit(&swrLayout);
+            av_channel_layout_copy(&swrLayout, &f->ch_layout);
+        }
+        const int room = swr_get_out_samples(swr.get(), f->nb_samples);
+        if (room <= 0)
+            return true;
+        mix.resize(std::size_t(room));
+        auto *out = reinterpret_cast<uint8_t *>(mix.data());
+        const int got = swr_convert(swr.get(), &out, room, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+        if (got > 0) {
+            framer->add(mix.data(), got);
+            any = true;
+        }
+        return true;
+    };
+
+    auto drain = [&]() -> bool {
+        for (;;) {
+            const int r = avcodec_receive_frame(dec.get(), frame.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return true;
+            if (r < 0)
+                return ++errorsInARow < kMaxDecodeErrorsInARow;
+            errorsInARow = 0;
+            const bool ok = take(frame.get());
+            av_frame_unref(frame.get());
+            if (!ok)
+                return false;
+        }
+    };
+
+    bool broken = false;
+    while (!cancel) {
+        const int r = av_read_frame(fmt.get(), pkt.get());
+        if (r < 0)
+            break;   // the end, or a read error: what was read stands
+        if (pkt->stream_index == stream) {
+            const int s = avcodec_send_packet(dec.get(), pkt.get());
+            if (s < 0 && s != AVERROR(EAGAIN) && ++errorsInARow >= kMaxDecodeErrorsInARow)
+                broken = true;
+            if (!broken && !drain())
+                broken = true;
+        }
+        av_packet_unref(pkt.get());
+        if (broken)
+            break;
+    }
+    av_channel_layout_uninit(&swrLayout);
+    if (cancel)
+        return Outcome::Cancelled;
+    if (!broken) {
+        avcodec_send_packet(dec.get(), nullptr);
+        drain();
+    }
+    if (framer)
+        framer->finish();
+    return any ? Outcome::Done : Outcome::Unreadable;
+}
+
+}  // namespace analysis
