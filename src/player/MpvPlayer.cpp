@@ -80,9 +80,9 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         mpv_set_option_string(h, o[0], o[1]);   // an option this libmpv lacks is no loss
     // mpv's own order of outputs, then the silent one: on a machine without a sound device the
     // media still opens, plays and loops, instead of ending at once.
-    const QByteArray ao = audioOutput.isEmpty() ? QByteArrayLiteral("pipewire,pulse,alsa,jack,sdl,null")
-                                                : audioOutput.toUtf8();
-    mpv_set_option_string(h, "ao", ao.constData());
+    ao_ = audioOutput.isEmpty() ? QByteArrayLiteral("pipewire,pulse,alsa,jack,sdl,null")
+                                : audioOutput.toUtf8();
+    mpv_set_option_string(h, "ao", ao_.constData());
 
     if (mpv_initialize(h) < 0) {
         mpv_terminate_destroy(h);
@@ -362,8 +362,9 @@ bool MpvPlayer::stop()
 
 // While playing, the output stream runs on through seeks (see audio-stream-silence above), so
 // it is fed silence even while paused: mpv's output thread and the sound server's client wake
-// about 130 times a second. Held by the user for a while, the stream is closed instead, so a
-// paused program costs nothing; it is opened again, running on, before playback goes on.
+// about 130 times a second. Held by the user for a while, the stream is closed instead (the
+// silent output takes its place), so a paused program costs nothing; the real output is opened
+// again, running on, before playback goes on.
 // Not before the hold has settled: reopening restarts the engine where it is at that moment,
 // and a seek still on its way (a stop's return to the start) would be lost to it.
 void MpvPlayer::quietWhenSettled()
@@ -386,6 +387,9 @@ void MpvPlayer::quietOutput(bool quiet, bool keepPosition)
     const std::optional<double> at = keepPosition ? currentPosition() : std::nullopt;
     outputQuiet_ = quiet;
     setProp("audio-stream-silence", quiet ? "no" : "yes");
+    // Closed means gone from the sound server too: a corked stream still has its client woken
+    // for timing updates. Reconnecting costs a few tens of milliseconds when playback goes on.
+    setProp("ao", quiet ? "null" : ao_.constData());
     command({"ao-reload"});
     if (at)
         issueSeek(*at);

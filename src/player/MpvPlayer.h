@@ -69,6 +69,7 @@ private:
     std::function<void()> listener_;
 
     QString url_;             // exactly as put
+    QByteArray ao_;           // the outputs mpv tries, in order
     int playCount_ = 1;
 
     // Where the source is. Stopped: held at a position in state Stopped, as the program expects
