@@ -1,6 +1,7 @@
 #include "player/PositionClock.h"
 
 #include <algorithm>
+#include <limits>
 
 std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &e, const Read &read)
 {
@@ -28,6 +29,7 @@ void PositionClock::seekLanded(double target)
 {
     floorActive_ = true;
     floor_ = target;
+    floorRaw_ = std::numeric_limits<double>::lowest();
     lastReported_ = target;
 }
 
@@ -59,7 +61,13 @@ double PositionClock::heard(double raw, const Engine &e)
 {
     constexpr double eps = 1e-6;
     double p = raw;
+    // Short of a landed seek the engine's reads only rise towards it (or hold, while paused). A
+    // read that falls instead is a jump of the engine's own: a target within the output's buffer
+    // of the loop's end is looped past before it is heard there, and is never read.
+    if (floorActive_ && raw < floorRaw_ - 0.05)
+        floorActive_ = false;
     if (floorActive_) {
+        floorRaw_ = raw;
         if (raw >= floor_ - eps)
             floorActive_ = false;
         else

@@ -59,4 +59,5 @@ private:
     // After a seek has landed: reports do not fall below its target.
     bool floorActive_ = false;
     double floor_ = 0;
+    double floorRaw_ = 0;   // the engine's last read under the floor
 };

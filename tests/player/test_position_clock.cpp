@@ -69,6 +69,10 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
         {"a landed seek is a floor until the engine reaches it, and nothing is carried meanwhile",
          {op(Op::SeekLanded, 2.0), read(0, paused, 1.9, 2.0), read(10, playing, 1.95, 2.0),
           read(20, playing, 2.0, 2.0), carried(30, playing, 2.01)}},
+        {"a seek landed within the output's buffer of the loop's end: the engine loops before it is "
+         "heard there, and what is heard goes on round the loop, not held at the target",
+         {op(Op::SeekLanded, 1.45), read(0, looping, 1.3, 1.45), read(10, looping, 1.35, 1.45),
+          read(20, looping, 0.96, 1.46), read(30, looping, 0.99, 1.49), carried(40, looping, 1.0)}},
         {"a new seek ends the floor of the last",
          {op(Op::SeekLanded, 2.0), op(Op::SeekIssued), read(0, paused, 1.5, 1.5)}},
         {"where a seek landed counts as heard: no pass's end is taken from before it",
