@@ -38,6 +38,10 @@ public:
     // False when libmpv could not be started; every operation then fails.
     bool isValid() const { return h != nullptr; }
 
+    // The engine's own current value of a property, as text (nullopt when it has none): what it
+    // really does, not what this object last asked of it.
+    std::optional<QString> engineProperty(const char *name) const;
+
     // Called from mpv's threads: schedules one drain of the event queue on ours.
     void postDrain();
 
