@@ -183,7 +183,9 @@ TEST_F(MpvPlayerTest, PlayCountPlaysThatManyTimesThenStops)
         if (st == PlayStateValue::Playing) {
             EXPECT_GE(p, 0.0);
             EXPECT_LE(p, 1.0);
-            if (p < last - 0.5)
+            // Within a play the position only rises, but for the clock's carry running ahead of a
+            // held-up engine (200 ms at most); only a stall of 0.7 s across the restart hides one.
+            if (p < last - 0.3)
                 ++restarts;
             last = p;
         }
