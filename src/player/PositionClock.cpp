@@ -1,6 +1,7 @@
 #include "player/PositionClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &e, const Read &read)
@@ -15,6 +16,11 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
             valid_ = true;
             takenAt_ = nowUs;
             readAt_ = nowUs;
+            // Right after jumping back to its loop's start the engine reads exactly there until
+            // it plays on, while the end of the pass is still heard from the output's buffer.
+            // That start is not heard yet: the last position stands, and the next report reads.
+            atLoopJump_ = e.loop && !floorActive_ && std::fabs(*t - e.loopA) < 1e-6 &&
+                          lastReported_ > e.loopA + 0.05 && lastReported_ <= e.loopB + 0.05;
         } else if (!valid_) {
             return std::nullopt;
         }
@@ -43,7 +49,7 @@ void PositionClock::newSource()
 // no correction under way, and no jump of the engine's own between the read and now.
 bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) const
 {
-    if (!valid_ || nowUs - readAt_ >= kRereadUs || !e.steady || floorActive_)
+    if (!valid_ || nowUs - readAt_ >= kRereadUs || !e.steady || floorActive_ || atLoopJump_)
         return false;
     if (guess < 0)
         return false;
@@ -72,6 +78,8 @@ double PositionClock::heard(double raw, const Engine &e)
             floorActive_ = false;
         else
             p = floor_;
+    } else if (atLoopJump_) {
+        p = lastReported_;
     } else if (e.loop && raw < e.loopA - eps && lastReported_ >= e.loopA - eps && lastReported_ <= e.loopB + 0.05
                && lastReported_ >= raw + (e.loopB - e.loopA) - 0.25) {
         // Still hearing the end of the previous pass through the loop, which was heard just

@@ -60,4 +60,7 @@ private:
     bool floorActive_ = false;
     double floor_ = 0;
     double floorRaw_ = 0;   // the engine's last read under the floor
+
+    // The last read was the engine's jump back to its loop's start, not yet heard.
+    bool atLoopJump_ = false;
 };

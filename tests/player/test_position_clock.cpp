@@ -82,6 +82,10 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
         {"the loop's pass: the old pass's tail is still heard after the engine's jump",
          {read(0, looping, 1.45, 1.45), op(Op::Forget), read(10, looping, 0.97, 1.47),
           read(20, looping, 1.02, 1.02)}},
+        {"the engine reads exactly the loop's start as it jumps back, while the end of the pass is "
+         "still heard: held, not carried from there, and the tail read next goes on from it",
+         {read(0, looping, 1.2, 1.2), op(Op::Forget), read(10, looping, 1.0, 1.2), carried(12, looping, 1.2),
+          read(15, looping, 0.72, 1.22), read(30, looping, 0.75, 1.25)}},
         {"the loop's pass: a read far below the loop's start is taken as the start",
          {read(0, looping, 1.45, 1.45), op(Op::Forget), read(10, looping, 0.4, 1.0)}},
         {"below the loop's start with no pass heard (just opened) is not a pass's end",
