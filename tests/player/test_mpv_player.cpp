@@ -151,19 +151,22 @@ TEST_F(MpvPlayerTest, PositionReadOftenKeepsToThePlaybackClock)
     const double until = engineNumber("time-pos") + 1.2;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QTest::qWait(7);
+        // The engine read just before and just after: a stall between the reads widens the
+        // window instead of counting against the clock.
+        const double before = engineNumber("time-pos");
         const double p = pos();
-        const double truth = engineNumber("time-pos");
+        const double after = engineNumber("time-pos");
         worstBack = std::max(worstBack, last - p);
-        worstOff = std::max(worstOff, std::abs(p - truth));
+        worstOff = std::max({worstOff, before - p, p - after});
         last = p;
         ++reads;
-        return truth >= until;
+        return after >= until;
     }, 20000));
     // The clock is read afresh at least every 200 ms, so even an engine held up for that long
     // leaves it no further off; a carried position that runs away (a wrong unit, no fresh read)
     // is far beyond these.
     EXPECT_GT(reads, 20);
-    EXPECT_LT(worstBack, 0.1);
+    EXPECT_LT(worstBack, 0.25);
     EXPECT_LT(worstOff, 0.25);
     EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
 }

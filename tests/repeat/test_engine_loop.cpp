@@ -63,14 +63,13 @@ protected:
         const double v = player.engineProperty(name).value_or(QString()).toDouble(&ok);
         return ok ? std::optional<double>(v) : std::nullopt;
     }
-    // Seeks through the real player and waits until the engine itself is there.
+    // Seeks through the real player and waits until playback goes on from there. Until the
+    // seek has landed the player reports its target; after, what is heard, which rises past it.
     void seekAndLand(double t)
     {
         ASSERT_TRUE(player.setCurrentPosition(t));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto e = engine("time-pos");
-            return e && std::fabs(*e - t) < 0.2;
-        }, 5000)) << "the engine never came to " << t;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > t + 0.01 && pos() < t + 1.5; }, 10000))
+            << "playback never went on from " << t << "; at " << pos();
     }
     void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks every 20 ms until cond holds or the deadline passes.
