@@ -435,17 +435,20 @@ int main(int argc, char **argv)
     for (int round = 1; round <= kRounds; ++round)
         printRow("-", round, "bare Qt program, 20 ms timer", measureTimer());
 
+    // True when the output's figures meet the target.
     auto summary = [](const char *name, const Sums &s) {
         if (!s.ok || s.mpv <= 0) {
             std::printf("ratio velmora / mpv, %-5s: n/a\n", name);
-            return;
+            return false;
         }
-        std::printf("ratio velmora / mpv, %-5s: %.2f (target <= 1.30); spread: velmora %.3f-%.3f s, mpv %.3f-%.3f s\n",
-                    name, s.ours / s.mpv, s.oursMin, s.oursMax, s.mpvMin, s.mpvMax);
+        const bool met = s.ours / s.mpv <= 1.30;
+        std::printf("ratio velmora / mpv, %-5s: %.2f (target <= 1.30): %s; spread: velmora %.3f-%.3f s, mpv %.3f-%.3f s\n",
+                    name, s.ours / s.mpv, met ? "ok" : "MISSED", s.oursMin, s.oursMax, s.mpvMin, s.mpvMax);
+        return met;
     };
-    summary("null", null);
+    bool met = summary("null", null);
     if (pulseUp)
-        summary("pulse", pa);
+        met = summary("pulse", pa) && met;
     pulse.stop();
-    return ok && pulseUp ? 0 : 1;
+    return ok && pulseUp && met ? 0 : 1;
 }

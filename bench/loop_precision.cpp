@@ -739,5 +739,5 @@ int main(int argc, char **argv)
     std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
                 "seeks: <= 5 ms late, <= 5 ms silence): %s\n", met ? "yes" : "NO");
     cleanupAll();
-    return 0;
+    return met ? 0 : 1;
 }

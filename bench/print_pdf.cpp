@@ -112,6 +112,7 @@ int main(int argc, char **argv)
 
     std::printf("%-12s %8s %10s %8s %10s %8s\n", "target", "pages", "ours ms", "Qt pages", "Qt ms", "ratio");
     double best[2] = {0, 0};
+    double ratio1000 = 0;
     for (int i = 0; i < 2; ++i) {
         const int target = 1000 * (i + 1);
         box.setPlainText(makeText(per1000 * (i + 1)));
@@ -124,9 +125,13 @@ int main(int argc, char **argv)
             if (b.ms < q.ms) q = b;
         }
         best[i] = o.ms;
+        if (i == 0)
+            ratio1000 = o.pages > 0 && q.ms > 0 ? o.ms / q.ms : 1e9;
         std::printf("%-12d %8d %10.0f %8d %10.0f %7.2fx\n", target, o.pages, o.ms, q.pages, q.ms, o.ms / q.ms);
     }
-    std::printf("growth 2000/1000 pages (ours): %.2fx  (linear: <= 2.2x)\n", best[1] / best[0]);
-    std::printf("targets: ours/Qt <= 1.2x at 1000 pages\n");
-    return 0;
+    const double growth = best[0] > 0 ? best[1] / best[0] : 1e9;
+    const bool met = ratio1000 <= 1.2 && growth <= 2.2;
+    std::printf("growth 2000/1000 pages (ours): %.2fx  (linear: <= 2.2x)\n", growth);
+    std::printf("targets: ours/Qt <= 1.2x at 1000 pages, growth <= 2.2x: %s\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

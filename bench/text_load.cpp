@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     std::printf("%-40s %8.1f ms\n", "paneText", median(tPane));
     std::printf("%-40s %8.1f ms\n", "savf", median(tSave));
     std::printf("%-40s %8.3f us\n", "enabling rule, one tick", tickUs);
-    std::printf("load / floor: %.2f (target <= 1.5)\n", loadMs / floorMs);
-    std::printf("tick: %s (target < 50 us)\n", tickUs < 50 ? "ok" : "SLOW");
-    return 0;
+    const bool loadMet = loadMs / floorMs <= 1.5, tickMet = tickUs < 50;
+    std::printf("load / floor: %.2f (target <= 1.5): %s\n", loadMs / floorMs, loadMet ? "ok" : "MISSED");
+    std::printf("tick: %s (target < 50 us)\n", tickMet ? "ok" : "SLOW");
+    return loadMet && tickMet ? 0 : 1;
 }

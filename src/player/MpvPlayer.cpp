@@ -529,6 +529,18 @@ bool MpvPlayer::setVolume(int percent)
     return setProp("volume", v.constData());
 }
 
+std::optional<QString> MpvPlayer::engineProperty(const char *name) const
+{
+    if (!h)
+        return std::nullopt;
+    char *v = mpv_get_property_string(h, name);
+    if (!v)
+        return std::nullopt;
+    const QString s = QString::fromUtf8(v);
+    mpv_free(v);
+    return s;
+}
+
 std::optional<int> MpvPlayer::volume()
 {
     if (!h)

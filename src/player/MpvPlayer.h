@@ -42,6 +42,10 @@ public:
     // True while the output stream is closed because the user holds playback.
     bool outputClosed() const { return outputQuiet_; }
 
+    // The engine's own current value of a property, as text (nullopt when it has none): what it
+    // really does, not what this object last asked of it.
+    std::optional<QString> engineProperty(const char *name) const;
+
     // Called from mpv's threads: schedules one drain of the event queue on ours.
     void postDrain();
 

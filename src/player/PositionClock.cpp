@@ -1,6 +1,8 @@
 #include "player/PositionClock.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &e, const Read &read)
 {
@@ -14,6 +16,11 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
             valid_ = true;
             takenAt_ = nowUs;
             readAt_ = nowUs;
+            // Right after jumping back to its loop's start the engine reads exactly there until
+            // it plays on, while the end of the pass is still heard from the output's buffer.
+            // That start is not heard yet: the last position stands, and the next report reads.
+            atLoopJump_ = e.loop && !floorActive_ && std::fabs(*t - e.loopA) < 1e-6 &&
+                          lastReported_ > e.loopA + 0.05 && lastReported_ <= e.loopB + 0.05;
         } else if (!valid_) {
             return std::nullopt;
         }
@@ -28,6 +35,7 @@ void PositionClock::seekLanded(double target)
 {
     floorActive_ = true;
     floor_ = target;
+    floorRaw_ = std::numeric_limits<double>::lowest();
     lastReported_ = target;
 }
 
@@ -41,7 +49,7 @@ void PositionClock::newSource()
 // no correction under way, and no jump of the engine's own between the read and now.
 bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) const
 {
-    if (!valid_ || nowUs - readAt_ >= kRereadUs || !e.steady || floorActive_)
+    if (!valid_ || nowUs - readAt_ >= kRereadUs || !e.steady || floorActive_ || atLoopJump_)
         return false;
     if (guess < 0)
         return false;
@@ -59,11 +67,19 @@ double PositionClock::heard(double raw, const Engine &e)
 {
     constexpr double eps = 1e-6;
     double p = raw;
+    // Short of a landed seek the engine's reads only rise towards it (or hold, while paused). A
+    // read that falls instead is a jump of the engine's own: a target within the output's buffer
+    // of the loop's end is looped past before it is heard there, and is never read.
+    if (floorActive_ && raw < floorRaw_ - 0.05)
+        floorActive_ = false;
     if (floorActive_) {
+        floorRaw_ = raw;
         if (raw >= floor_ - eps)
             floorActive_ = false;
         else
             p = floor_;
+    } else if (atLoopJump_) {
+        p = lastReported_;
     } else if (e.loop && raw < e.loopA - eps && lastReported_ >= e.loopA - eps && lastReported_ <= e.loopB + 0.05
                && lastReported_ >= raw + (e.loopB - e.loopA) - 0.25) {
         // Still hearing the end of the previous pass through the loop, which was heard just

@@ -59,4 +59,8 @@ private:
     // After a seek has landed: reports do not fall below its target.
     bool floorActive_ = false;
     double floor_ = 0;
+    double floorRaw_ = 0;   // the engine's last read under the floor
+
+    // The last read was the engine's jump back to its loop's start, not yet heard.
+    bool atLoopJump_ = false;
 };

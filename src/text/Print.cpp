@@ -54,7 +54,9 @@ void PrintCommand(AppCtx &c)
     }
     if (c.dlg.question(QStringLiteral("确认打印?"), MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    PrintText(c.Rtb, *printer, 1200, 1200, 1200, 1200);
+    // A job the printer would not start or finish is said, never passed over as printed.
+    if (!PrintText(c.Rtb, *printer, 1200, 1200, 1200, 1200))
+        c.dlg.error(QStringLiteral("打印失败"));
 }
 
 bool PrintText(QPlainTextEdit &box, QPrinter &printer, int left, int top, int right, int bottom)

@@ -144,3 +144,34 @@ TEST(DropDown, ALongNameKeepsTheListWithinTheScreen)
     // The name itself is whole: a pick loads the file it names.
     EXPECT_EQ(t.w.Combo1->itemText(0), longName);
 }
+
+// A press on the region bar sets the point under it: the pixel, in twips, over the bar's width in
+// twips, of the media's length. Left sets the start, right the end; at two window widths, so a
+// press scaled against a width other than the bar's own shows.
+TEST(RegionBar, PressesSetThePointTheirPixelMeans)
+{
+    std::vector<int> widths;
+    for (const double outer : {8160.0, 14000.0}) {
+        SCOPED_TRACE(outer);
+        Win t;
+        t.w.setOuterWidthTw(outer);
+        t.w.Resiz();
+        t.mp.setURL(QStringLiteral("file:///lesson.mp3"));
+        t.mp.dur = 60.0;
+        t.mp.position = 1.0;
+        t.w.tick();
+        ASSERT_EQ(t.w.st.MediaLen, 60.0f);
+        const int width = t.w.p1->width();
+        widths.push_back(width);
+        const double secondsPerPx = 60.0 / width;
+        const int y = t.w.p1->height() / 2;
+
+        const int right = width * 3 / 4, left = width / 5;
+        QTest::mouseClick(t.w.p1, Qt::RightButton, {}, QPoint(right, y));
+        EXPECT_NEAR(t.w.st.EndPos, right * secondsPerPx, 1e-3);
+        QTest::mouseClick(t.w.p1, Qt::LeftButton, {}, QPoint(left, y));
+        EXPECT_NEAR(t.w.st.StartPos, left * secondsPerPx, 1e-3);
+        EXPECT_NEAR(t.w.st.EndPos, right * secondsPerPx, 1e-3);   // the other point stays
+    }
+    EXPECT_NE(widths[0], widths[1]);
+}

@@ -4,6 +4,7 @@
 #include "text/TextFiles.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,18 +32,40 @@ TEST(Exit, UnchangedTextAsksOnlyToConfirm)
     }
 }
 
-TEST(Exit, ChangedTextIsOfferedForSavingAndCancelRunsOn)
+TEST(Exit, ChangedTextIsOfferedForSavingFirst)
 {
     // Typed into an empty pane with no media open: the unsaved-changes prompt, never the plain
-    // confirmation; Cancel keeps the program and the text.
-    Harness h;
-    h.Rtb.setPlainText(QStringLiteral("typed"));
-    h.dlg.answers = {MsgAnswer::Cancel};
-    EXPECT_FALSE(Exit(h.c));
-    for (const auto &q : h.dlg.questions)
-        EXPECT_NE(q.text, QStringLiteral("确认退出？"));
-    EXPECT_EQ(h.Rtb.toPlainText(), QStringLiteral("typed"));
-    EXPECT_FALSE(h.st.HasTxt);
+    // confirmation. The program ends only once the text is saved or given up.
+    enum class Dialog { None, Cancelled, Named };
+    const struct { const char *name; MsgAnswer answer; Dialog dialog; bool ends, saved; } cases[] = {
+        {"Cancel", MsgAnswer::Cancel, Dialog::None, false, false},
+        {"Yes, save dialog cancelled", MsgAnswer::Yes, Dialog::Cancelled, false, false},
+        {"Yes and a name", MsgAnswer::Yes, Dialog::Named, true, true},
+        {"No", MsgAnswer::No, Dialog::None, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.Rtb.setPlainText(QStringLiteral("typed"));
+        h.dlg.answers = {c.answer};
+        if (c.dialog == Dialog::Cancelled)
+            h.dlg.files = {std::nullopt};
+        if (c.dialog == Dialog::Named)
+            h.dlg.files = {h.path(QStringLiteral("notes.txt"))};
+        EXPECT_EQ(Exit(h.c), c.ends);
+        ASSERT_EQ(h.dlg.questions.size(), 1u);
+        EXPECT_EQ(h.dlg.questions[0].text, QStringLiteral("是否保存更改？"));
+        EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(h.dlg.fileAsks.size(), c.dialog == Dialog::None ? 0u : 1u);
+        EXPECT_TRUE(h.dlg.answers.empty() && h.dlg.files.empty()) << "a scripted answer went unasked";
+        EXPECT_EQ(h.Rtb.toPlainText(), QStringLiteral("typed"));
+        EXPECT_EQ(h.st.HasTxt, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(QFileInfo(h.st.TxtPath).absolutePath(), QFileInfo(h.path({})).absolutePath());
+            EXPECT_TRUE(readAll(h.st.TxtPath).contains("typed"));
+            EXPECT_FALSE(text::hasUnsavedChanges(h.c));
+        }
+    }
 }
 
 TEST(Exit, EndingThroughItLeavesTheSettingsFileAsItWas)

@@ -252,8 +252,9 @@ TEST(StartUp, OddFilesNeitherStallNorCrash)
             bin += char((i * 131 + 7) & 0xff);
         Window t;
         Form1 &w = t.open(&bin);
-        EXPECT_GE(w.outerWidthTw(), 8160 - onePx(w));
-        EXPECT_GE(w.outerHeightTw(), 7155 - onePx(w));
+        // Neither first line reads as a number a window can take: the built-in measures stay.
+        EXPECT_NEAR(w.outerWidthTw(), base.width, onePx(w));
+        EXPECT_NEAR(w.outerHeightTw(), base.height, onePx(w));
     }
     {
         // 10 MB with a first line of 1 MB.

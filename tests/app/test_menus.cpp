@@ -1,6 +1,7 @@
 // The menu tree, its pictures, the shortcuts and the rule that enables the save entries.
 #include "app/Form1.h"
 #include "app/Menus.h"
+#include "repeat/Repeat.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+#include <functional>
 #include <set>
 
 namespace {
@@ -232,4 +234,62 @@ TEST(Shortcuts, FunctionKeysActFromTheTextPaneAndLeaveItAlone)
     QTest::keyClick(t.w.Rtb, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves.count(), 0);
     EXPECT_EQ(t.w.Rtb->toPlainText(), QStringLiteral("first line\nsecond"));
+}
+
+// Each Repeat entry does what the command it names does: the same region and the same calls on
+// the player as calling that command directly, from a state where no two commands agree.
+TEST(RepeatMenu, EachEntryRunsTheCommandItNames)
+{
+    using Cmd = std::function<void(Form1State &, Player &)>;
+    const struct { const char *name; Cmd command; } entries[] = {
+        {"mnuStset", repeat::Stset},
+        {"mnuLeftMove", repeat::LeftMove},
+        {"mnuEdset", repeat::Edset},
+        {"mnuRightMove", repeat::RightMove},
+        {"mnuPause", [](Form1State &, Player &p) { repeat::Pause(p); }},
+        {"mnuStop", [](Form1State &, Player &p) { repeat::Stop(p); }},
+        {"mnuBack", repeat::Back},
+        {"mnupForward", repeat::pForward},
+        {"mnupBackward", repeat::pBackward},
+        {"mnuBackwardseek", repeat::Backwardseek},
+        {"mnuForwardseek", repeat::Forwardseek},
+        {"mnuClearR", repeat::ClearR},
+    };
+    // Playing at 22 s of 65 s in the region 10-30 s.
+    const auto prepare = [](Form1State &st, FakePlayer &mp) {
+        mp.url = QStringLiteral("file:///m/unit1.mp3");
+        mp.state = PlayStateValue::Playing;
+        mp.dur = 65.0;
+        mp.position = 22.0;
+        st.MediaLen = 65.0f;
+        st.StartPos = 10.0f;
+        st.EndPos = 30.0f;
+        mp.calls.clear();
+        mp.seeks.clear();
+    };
+    struct Effect {
+        float start, end;
+        QStringList calls;
+        bool operator==(const Effect &) const = default;
+    };
+    std::vector<Effect> seen;
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.name);
+        Form1State st;
+        FakePlayer mp;
+        prepare(st, mp);
+        e.command(st, mp);
+        const Effect want{st.StartPos, st.EndPos, mp.calls};
+
+        Win t;
+        prepare(t.w.st, t.mp);
+        t.act(e.name)->trigger();
+        const Effect got{t.w.st.StartPos, t.w.st.EndPos, t.mp.calls};
+        EXPECT_EQ(got.start, want.start);
+        EXPECT_EQ(got.end, want.end);
+        EXPECT_EQ(got.calls, want.calls);
+        for (const Effect &other : seen)
+            EXPECT_FALSE(other == want) << "two commands have the same effect here: the table cannot tell them apart";
+        seen.push_back(want);
+    }
 }

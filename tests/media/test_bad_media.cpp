@@ -226,9 +226,11 @@ TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndSaySo)
         EXPECT_FALSE(r.mp.duration().has_value());
         EXPECT_TRUE(r.view.cannotPlay);
 
-        // Play on a source that is not there tries it again and fails the same way.
+        // Play on a source still unplayable fails the same way.
         r.mp.play();
         ASSERT_TRUE(r.tickUntil([&] { return r.state() == PlayStateValue::Undefined; }));
+        r.tickFor(5);
+        EXPECT_EQ(r.state(), PlayStateValue::Undefined);
 
         EXPECT_TRUE(r.dlg.questions.empty());
         EXPECT_TRUE(r.dlg.errors.isEmpty()) << r.dlg.errors.join(u'\n').toStdString();
@@ -236,6 +238,17 @@ TEST_F(BadMediaTest, UnplayableSourcesLeaveNoMediaAndSaySo)
         nextGoodPlays(k.what);
         EXPECT_FALSE(r.view.cannotPlay);
     }
+
+    // Play tries the source again: a file that has come since it failed plays.
+    startGood();
+    media::LoadAudio(r.c, path("late.wav"));
+    ASSERT_TRUE(r.tickUntil([&] { return r.state() == PlayStateValue::Undefined && r.view.cannotPlay; }));
+    ASSERT_TRUE(writeSineWav(path("late.wav"), 2.0));
+    EXPECT_TRUE(r.mp.play());
+    EXPECT_TRUE(r.tickUntil([&] {
+        return r.state() == PlayStateValue::Playing && r.view.status.endsWith(QLatin1String("/00:02.000"));
+    })) << "state " << r.state() << " status " << r.view.status.toStdString();
+    EXPECT_FALSE(r.view.cannotPlay);
 }
 
 // Files that decode in part, or not at all, but may look like audio to the engine: whatever it
@@ -320,26 +333,30 @@ TEST_F(BadMediaTest, FileDeletedWhilePlaying)
     ASSERT_TRUE(r.tickUntil([&] { return r.view.status.endsWith(QLatin1String("/00:03.000")); }));
     ASSERT_TRUE(QFile::remove(path("victim.wav")));
 
-    // The open file plays on (or ends); the region keeps looping inside the media.
+    // A file removed from its folder stays readable to whoever has it open (so on Linux): the
+    // open file plays on, and the region keeps looping inside it, pass after pass.
     r.st.StartPos = 0.5f;
     r.st.EndPos = 1.5f;
-    r.tickFor(60);
-    const int s = r.state();
-    EXPECT_TRUE(s == PlayStateValue::Playing || s == PlayStateValue::Stopped || s == PlayStateValue::Undefined) << s;
-    if (s == PlayStateValue::Playing) {
-        const auto p = r.mp.currentPosition();
-        ASSERT_TRUE(p.has_value());
-        EXPECT_GE(*p, 0.5 - 0.05);
-        EXPECT_LE(*p, 1.5 + 0.05);
-    }
+    int wraps = 0;
+    double last = 0;
+    EXPECT_TRUE(r.tickUntil([&] {
+        const double p = r.mp.currentPosition().value_or(-1);
+        EXPECT_EQ(r.state(), PlayStateValue::Playing);
+        if (p < last - 0.5)
+            ++wraps;
+        last = p;
+        return wraps >= 2;
+    }, 20000)) << "state " << r.state() << " at " << last;
+    const auto p = r.mp.currentPosition();
+    ASSERT_TRUE(p.has_value());
+    EXPECT_GE(*p, 0.5 - 0.05);
+    EXPECT_LE(*p, 1.5 + 0.05);
 
-    // Stopped and started again, the gone file cannot be opened afresh: no media, no crash.
+    // Stopped and started again, it is still the open file: it plays again from its start.
     r.mp.stop();
+    EXPECT_EQ(r.state(), PlayStateValue::Stopped);
     r.mp.play();
-    ASSERT_TRUE(r.tickUntil([&] {
-        const int st = r.state();
-        return st == PlayStateValue::Playing || st == PlayStateValue::Undefined;
-    }));
+    EXPECT_TRUE(r.tickUntil([&] { return r.state() == PlayStateValue::Playing && r.mp.currentPosition().value_or(0) > 0.6; }));
     EXPECT_TRUE(r.dlg.errors.isEmpty());
     EXPECT_TRUE(noDialogWindow());
     nextGoodPlays("deleted file");

@@ -37,6 +37,9 @@ protected:
             << "state " << mp.playState().value_or(-1);
     }
     double pos() { return mp.currentPosition().value_or(-1); }
+    // What the engine itself holds, not what the player last asked of it.
+    QString engine(const char *name) const { return mp.engineProperty(name).value_or(QStringLiteral("(none)")); }
+    double engineNumber(const char *name) const { return mp.engineProperty(name).value_or(QString()).toDouble(); }
     // Waits until the position has stayed put for 300 ms, read every 50: what the output had
     // buffered has played out.
     bool positionHolds()
@@ -98,7 +101,7 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
     ASSERT_TRUE(mp.stop());
     EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
     EXPECT_EQ(pos(), 0.0);
-    QTest::qWait(400);
+    ASSERT_TRUE(positionHolds()) << "the position never held";
     EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);
     EXPECT_LT(pos(), 0.05);
     EXPECT_EQ(mp.URL(), url("three.wav"));     // still loaded
@@ -160,33 +163,42 @@ TEST_F(MpvPlayerTest, PositionReadRightAfterAPutIsTheNewPosition)
     mp.pause();
     ASSERT_TRUE(mp.setCurrentPosition(0.75));
     EXPECT_EQ(pos(), 0.75);
-    QTest::qWait(300);
+    ASSERT_TRUE(positionHolds()) << "the position never held";
     EXPECT_NEAR(pos(), 0.75, 0.01);
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
 }
 
 // Between reads from the engine the position is carried forward by the clock: read at the
-// monitor's pace it must keep to playback's own pace, neither running ahead nor falling back.
+// monitor's pace it must keep to the engine's own position, neither running ahead nor falling
+// back. Compared with the engine read at the same moment, not with the wall clock, which runs on
+// while a loaded machine holds the engine up.
 TEST_F(MpvPlayerTest, PositionReadOftenKeepsToThePlaybackClock)
 {
     openPlaying("three.wav");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.3; }, 5000));
-    QElapsedTimer clock;
-    clock.start();
-    const double base = pos();
-    double last = base, worstBack = 0, worstOff = 0;
-    while (clock.elapsed() < 1500) {
+    double last = pos(), worstBack = 0, worstOff = 0;
+    int reads = 0;
+    // Over 1.2 s of the engine's own playing, however long that takes.
+    const double until = engineNumber("time-pos") + 1.2;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         QTest::qWait(7);
+        // The engine read just before and just after: a stall between the reads widens the
+        // window instead of counting against the clock.
+        const double before = engineNumber("time-pos");
         const double p = pos();
-        const double expected = base + clock.nsecsElapsed() / 1e9;
+        const double after = engineNumber("time-pos");
         worstBack = std::max(worstBack, last - p);
-        worstOff = std::max(worstOff, std::abs(p - expected));
+        worstOff = std::max({worstOff, before - p, p - after});
         last = p;
-    }
-    // A loaded machine can stall the engine for a few tens of milliseconds; a carried position
-    // that runs away (a wrong unit, no fresh read) is far beyond these.
-    EXPECT_LT(worstBack, 0.1);
-    EXPECT_LT(worstOff, 0.15);
+        ++reads;
+        return after >= until;
+    }, 20000));
+    // The clock is read afresh at least every 200 ms, so even an engine held up for that long
+    // leaves it no further off; a carried position that runs away (a wrong unit, no fresh read)
+    // is far beyond these.
+    EXPECT_GT(reads, 20);
+    EXPECT_LT(worstBack, 0.25);
+    EXPECT_LT(worstOff, 0.25);
     EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
 }
 
@@ -205,7 +217,9 @@ TEST_F(MpvPlayerTest, PlayCountPlaysThatManyTimesThenStops)
         if (st == PlayStateValue::Playing) {
             EXPECT_GE(p, 0.0);
             EXPECT_LE(p, 1.0);
-            if (p < last - 0.5)
+            // Within a play the position only rises, but for the clock's carry running ahead of a
+            // held-up engine (200 ms at most); only a stall of 0.7 s across the restart hides one.
+            if (p < last - 0.3)
                 ++restarts;
             last = p;
         }
@@ -227,10 +241,9 @@ TEST_F(MpvPlayerTest, AbLoopHoldsPlaybackInsideTheRegion)
     ASSERT_TRUE(mp.setLoop(1.0, 1.5));
     ASSERT_TRUE(mp.setCurrentPosition(1.0));
 
+    // Watched until three returns are seen: a stall of the machine may hide one, never add one.
     int returns = 0;
     double last = 1.0, lowest = 10, highest = 0;
-    QElapsedTimer clock;
-    clock.start();
     const bool watched = QTest::qWaitFor([&] {
         const double p = pos();
         if (p >= 0) {
@@ -240,18 +253,38 @@ TEST_F(MpvPlayerTest, AbLoopHoldsPlaybackInsideTheRegion)
                 ++returns;
             last = p;
         }
-        return clock.elapsed() > 2600;
-    }, 5000);
-    ASSERT_TRUE(watched);
-    EXPECT_GE(returns, 3);
+        return returns >= 3;
+    }, 20000);
+    EXPECT_TRUE(watched) << returns << " returns";
     EXPECT_GE(lowest, 0.99);
     EXPECT_LT(highest, 1.5);
 
-    // Cleared, playback runs past the old end.
+    // Cleared, the engine holds no loop and playback runs past the old end.
     ASSERT_TRUE(mp.setLoop(std::nullopt, std::nullopt));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("ab-loop-a") == "no" && engine("ab-loop-b") == "no"; }, 5000))
+        << engine("ab-loop-a").toStdString() << " " << engine("ab-loop-b").toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > 1.7; }, 5000))
         << "state " << mp.playState().value_or(-1) << " pos " << pos();
     EXPECT_FALSE(mp.setLoop(1.5, 1.0));
+}
+
+// A seek to just before the loop's end lands where the output's buffer already holds the loop's
+// start: the position heard comes round to the start and plays on, pass after pass.
+TEST_F(MpvPlayerTest, SeekJustBeforeTheLoopsEndComesRoundToItsStart)
+{
+    openPlaying("three.wav");
+    ASSERT_TRUE(mp.setLoop(1.0, 1.5));
+    for (double target : {1.48, 1.45, 1.4}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(mp.setCurrentPosition(target));
+        double lowest = 10;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const double p = pos();
+            lowest = std::min(lowest, p);
+            return lowest < 1.2 && p > 1.3;   // round to the start, and on through the loop
+        }, 5000)) << "the position stayed at " << pos();
+        EXPECT_GE(lowest, 0.99);
+    }
 }
 
 // The engine meets the loop's end on its own; clearing the loop at that very moment must not
@@ -283,6 +316,32 @@ TEST_F(MpvPlayerTest, NewSourcePlaysAtOnceEvenAfterPause)
     EXPECT_NEAR(*mp.duration(), 1.0, 0.01);
 }
 
+// A second source put before the first has opened, and a seek put before the second has: the
+// player reports the second's length, never the first's, and plays it from the seek.
+TEST_F(MpvPlayerTest, SecondSourcePutWhileTheFirstOpensWins)
+{
+    ASSERT_TRUE(mp.setURL(url("one.wav")));
+    ASSERT_TRUE(mp.setURL(url("three.wav")));
+    ASSERT_TRUE(mp.setCurrentPosition(1.5));
+    EXPECT_EQ(pos(), 1.5);
+    std::vector<double> lengths;
+    double first = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (const auto d = mp.duration())
+            lengths.push_back(*d);
+        if (mp.playState() == PlayStateValue::Playing && first < 0)
+            first = pos();
+        return first >= 0 && pos() > 1.8;
+    }, 10000)) << "state " << mp.playState().value_or(-1) << " pos " << pos();
+    EXPECT_EQ(mp.URL(), url("three.wav"));
+    ASSERT_FALSE(lengths.empty());
+    for (double d : lengths)
+        EXPECT_NEAR(d, 3.0, 0.01);
+    EXPECT_GE(first, 1.5 - 0.01) << "played from the start, not from the seek";
+    EXPECT_LT(first, 2.0);
+    EXPECT_NEAR(engineNumber("duration"), 3.0, 0.01);
+}
+
 // Names are taken literally: no percent decoding of the path after "file://".
 TEST_F(MpvPlayerTest, PathWithUrlSpecialCharactersPlays)
 {
@@ -307,25 +366,36 @@ TEST_F(MpvPlayerTest, SourceThatCannotBeOpenedLeavesNoMediaAndTheEngineUsable)
             const int s = mp.playState().value_or(-1);
             return s == PlayStateValue::Undefined || s == PlayStateValue::Stopped;
         }, 10000)) << "state " << mp.playState().value_or(-1);
-        // Commands on it fail quietly.
-        mp.play();
-        mp.setCurrentPosition(1.0);
-        mp.stop();
+        EXPECT_EQ(mp.playState(), PlayStateValue::Undefined);
+        EXPECT_FALSE(mp.currentPosition().has_value());
+        EXPECT_FALSE(mp.duration().has_value());
+        // Commands on it fail quietly; play tries the source again, which fails the same way.
+        EXPECT_FALSE(mp.setCurrentPosition(1.0));
+        EXPECT_FALSE(mp.pause());
+        EXPECT_FALSE(mp.stop());
+        EXPECT_EQ(mp.play(), opening && !bad.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Undefined; }, 10000))
+            << "state " << mp.playState().value_or(-1);
+        EXPECT_FALSE(mp.currentPosition().has_value());
     }
     openPlaying("one.wav");
 }
 
-TEST_F(MpvPlayerTest, VolumeAndMuteStayAsSet)
+// Set before and while playing, the engine itself takes them; and what it reports is what reads
+// back, not only what was last asked.
+TEST_F(MpvPlayerTest, VolumeAndMuteReachTheEngine)
 {
     EXPECT_EQ(mp.volume(), 50);
+    EXPECT_DOUBLE_EQ(engineNumber("volume"), 50);
     ASSERT_TRUE(mp.setVolume(30));
     ASSERT_TRUE(mp.setMute(true));
     openPlaying("one.wav");
-    QTest::qWait(200);   // let the engine's own reports come in
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engineNumber("volume") == 30 && engine("mute") == "yes"; }, 5000))
+        << engine("volume").toStdString() << " " << engine("mute").toStdString();
     EXPECT_EQ(mp.volume(), 30);
     EXPECT_EQ(mp.mute(), true);
     ASSERT_TRUE(mp.setMute(false));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("mute") == "no"; }, 5000));
     EXPECT_EQ(mp.mute(), false);
 }
 

@@ -87,11 +87,11 @@ TEST_F(PanelTest, DraggingThePositionSeeksWhereItIsLetGo)
     ASSERT_EQ(mp.seeks.size(), 1u);
     EXPECT_DOUBLE_EQ(mp.seeks[0], 40.0);
 
-    // A key on the slider seeks at once.
+    // A key on the slider seeks at once: Page Down goes back a tenth of the media.
     position->setFocus();
     QTest::keyClick(position, Qt::Key_PageDown);
     ASSERT_EQ(mp.seeks.size(), 2u);
-    EXPECT_NE(mp.seeks[1], 40.0);
+    EXPECT_DOUBLE_EQ(mp.seeks[1], 40.0 - 6.5);
 }
 
 TEST_F(PanelTest, VolumeAndMuteFollowTheControlsAndThePlayer)
@@ -103,14 +103,17 @@ TEST_F(PanelTest, VolumeAndMuteFollowTheControlsAndThePlayer)
     mute->click();
     EXPECT_FALSE(mp.muted);
 
+    EXPECT_EQ(mp.volumeSets, 1);
+    EXPECT_EQ(mp.muteSets, 2);
+
     // Changed elsewhere: the controls follow without commanding the player back.
     mp.vol = 70;
     mp.muted = true;
-    mp.failSetters = true;   // a command now would show as a failure to follow
     panel.refresh();
     EXPECT_EQ(volume->value(), 70);
     EXPECT_TRUE(mute->isChecked());
-    EXPECT_EQ(mp.vol, 70);
+    EXPECT_EQ(mp.volumeSets, 1);
+    EXPECT_EQ(mp.muteSets, 2);
 }
 
 TEST_F(PanelTest, FitsTheHeightTheWindowGivesIt)

@@ -69,6 +69,10 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
         {"a landed seek is a floor until the engine reaches it, and nothing is carried meanwhile",
          {op(Op::SeekLanded, 2.0), read(0, paused, 1.9, 2.0), read(10, playing, 1.95, 2.0),
           read(20, playing, 2.0, 2.0), carried(30, playing, 2.01)}},
+        {"a seek landed within the output's buffer of the loop's end: the engine loops before it is "
+         "heard there, and what is heard goes on round the loop, not held at the target",
+         {op(Op::SeekLanded, 1.45), read(0, looping, 1.3, 1.45), read(10, looping, 1.35, 1.45),
+          read(20, looping, 0.96, 1.46), read(30, looping, 0.99, 1.49), carried(40, looping, 1.0)}},
         {"a new seek ends the floor of the last",
          {op(Op::SeekLanded, 2.0), op(Op::SeekIssued), read(0, paused, 1.5, 1.5)}},
         {"where a seek landed counts as heard: no pass's end is taken from before it",
@@ -78,6 +82,10 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
         {"the loop's pass: the old pass's tail is still heard after the engine's jump",
          {read(0, looping, 1.45, 1.45), op(Op::Forget), read(10, looping, 0.97, 1.47),
           read(20, looping, 1.02, 1.02)}},
+        {"the engine reads exactly the loop's start as it jumps back, while the end of the pass is "
+         "still heard: held, not carried from there, and the tail read next goes on from it",
+         {read(0, looping, 1.2, 1.2), op(Op::Forget), read(10, looping, 1.0, 1.2), carried(12, looping, 1.2),
+          read(15, looping, 0.72, 1.22), read(30, looping, 0.75, 1.25)}},
         {"the loop's pass: a read far below the loop's start is taken as the start",
          {read(0, looping, 1.45, 1.45), op(Op::Forget), read(10, looping, 0.4, 1.0)}},
         {"below the loop's start with no pass heard (just opened) is not a pass's end",

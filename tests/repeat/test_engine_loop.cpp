@@ -17,21 +17,18 @@
 
 namespace {
 
-// The real player, noting what the monitor and the commands ask of it.
+// The real player, noting what the monitor and the commands ask of it. With dropSeeks set, seeks
+// are noted and not made: whatever jumps then is the engine's own doing.
 class Recording : public ForwardingPlayer {
 public:
     using ForwardingPlayer::ForwardingPlayer;
     std::vector<double> seeks;
-    std::optional<double> loopA, loopB;
-    int loopCalls = 0;
+    bool dropSeeks = false;
 
-    bool setCurrentPosition(double s) override { seeks.push_back(s); return mp.setCurrentPosition(s); }
-    bool setLoop(std::optional<double> a, std::optional<double> b) override
+    bool setCurrentPosition(double s) override
     {
-        ++loopCalls;
-        const bool ok = mp.setLoop(a, b);
-        if (ok) { loopA = a; loopB = b; }
-        return ok;
+        seeks.push_back(s);
+        return dropSeeks || mp.setCurrentPosition(s);
     }
 };
 
@@ -59,6 +56,21 @@ protected:
 
     int state() { return mp.playState().value_or(-1); }
     double pos() { return mp.currentPosition().value_or(-1); }
+    // The engine's own position and loop points (nullopt: none), as it holds them now.
+    std::optional<double> engine(const char *name)
+    {
+        bool ok = false;
+        const double v = player.engineProperty(name).value_or(QString()).toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    // Seeks through the real player and waits until playback goes on from there. Until the
+    // seek has landed the player reports its target; after, what is heard, which rises past it.
+    void seekAndLand(double t)
+    {
+        ASSERT_TRUE(player.setCurrentPosition(t));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > t + 0.01 && pos() < t + 1.5; }, 10000))
+            << "playback never went on from " << t << "; at " << pos();
+    }
     void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks every 20 ms until cond holds or the deadline passes.
     bool tickUntil(const std::function<bool()> &cond, int ms)
@@ -73,14 +85,38 @@ protected:
     }
     // Where the monitor's rule ends a pass of a forward region.
     static double passEnd(float endPos) { return repeat::f32(double(endPos) - double(repeat::f32(0.03))); }
-    // The loop the engine should hold for the region as it is now.
+    // The engine itself holds the loop for the region as it is now.
     void expectEngineOnRegion(const char *what)
     {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(mp.loopA.has_value());
-        ASSERT_TRUE(mp.loopB.has_value());
-        EXPECT_NEAR(*mp.loopA, st.StartPos, 1e-6);
-        EXPECT_NEAR(*mp.loopB, passEnd(st.EndPos), 1e-6);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto a = engine("ab-loop-a"), b = engine("ab-loop-b");
+            return a && b && std::fabs(*a - st.StartPos) < 1e-4 && std::fabs(*b - passEnd(st.EndPos)) < 1e-4;
+        }, 3000)) << "engine loop " << engine("ab-loop-a").value_or(-1) << "-" << engine("ab-loop-b").value_or(-1)
+                  << ", region " << st.StartPos << "-" << passEnd(st.EndPos);
+    }
+    // Playback comes to the end of the current region and wraps to its start by the engine
+    // alone: the monitor's seeks are held back meanwhile. Returns the last position heard before
+    // the wrap and the first after it.
+    std::pair<double, double> engineWrap()
+    {
+        const double end = passEnd(st.EndPos);
+        seekAndLand(std::max(double(st.StartPos), end - 0.4));
+        mp.dropSeeks = true;
+        double last = pos(), before = -1, after = -1;
+        const bool wrapped = tickUntil([&] {
+            const double p = pos();
+            if (p < last - 0.2) {
+                before = last;
+                after = p;
+                return true;
+            }
+            last = p;
+            return false;
+        }, 10000);
+        mp.dropSeeks = false;
+        EXPECT_TRUE(wrapped) << "no wrap; the position stayed at " << last;
+        return {before, after};
     }
 };
 
@@ -111,35 +147,70 @@ TEST_F(EngineLoopOnMpv, RegionEditsWhilePlayingReachTheEngineByTheNextTick)
         region(c.a, c.b);
         ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Playing; }, 3000));
         expectEngineOnRegion("before the edit");
-        mp.setCurrentPosition(c.at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(pos() - c.at) < 0.2; }, 3000));
+        seekAndLand(c.at);
         const float a0 = st.StartPos, b0 = st.EndPos;
         c.edit(st, mp);
         ASSERT_TRUE(st.StartPos != a0 || st.EndPos != b0) << "the edit left the region as it was";
         ASSERT_LT(st.StartPos, passEnd(st.EndPos)) << "the case must leave a forward region";
         tick();
         expectEngineOnRegion("after the edit");
+        // And what is heard wraps there: never past the new end, never back before the new
+        // start (how close to either a read falls is up to the machine's load).
+        const auto [before, after] = engineWrap();
+        EXPECT_LE(before, passEnd(st.EndPos) + 0.01);
+        EXPECT_GE(after, st.StartPos - 0.01);
     }
 }
 
-// The engine repeats the region by itself: the position wraps from the end back to the start
-// while the monitor makes (almost) none of the jumps.
+// The engine repeats the region by itself: with the monitor's seeks held back, the position
+// still wraps from the end back to the start, pass after pass, and never runs past the end.
 TEST_F(EngineLoopOnMpv, EngineRepeatsTheRegionWithoutTheMonitorSeeking)
 {
     region(1.0f, 1.8f);
     ASSERT_TRUE(tickUntil([&] { return pos() >= 1.0 && pos() < 1.5; }, 3000));
-    const size_t seeksBefore = mp.seeks.size();
+    mp.dropSeeks = true;
     int wraps = 0;
-    double last = pos();
+    double last = pos(), highest = 0;
+    // A stall of the machine may hide a wrap, never add one: wait for three however long.
     tickUntil([&] {
         const double p = pos();
         if (p < last - 0.2) ++wraps;
         last = p;
-        EXPECT_LT(p, 1.8) << "playback ran past the region";
-        return wraps >= 3;
-    }, 6000);
+        highest = std::max(highest, p);
+        return wraps >= 3 || p > 2.0;
+    }, 20000);
     EXPECT_GE(wraps, 3);
-    EXPECT_LT(mp.seeks.size() - seeksBefore, size_t(wraps)) << "every jump back was the monitor's";
+    EXPECT_LT(highest, passEnd(1.8f) + 0.01) << "playback ran past the region";
+}
+
+// No region on a short file: the default one ends just short of the media's end, and playback
+// comes round to the start again and again, playing on; nothing stops at the end of the file.
+TEST_F(EngineLoopOnMpv, DefaultRegionRepeatsTheWholeShortFile)
+{
+    const QString wav = dir.filePath(QStringLiteral("short.wav"));
+    ASSERT_TRUE(writeSineWav(wav, 2.0, 8000));
+    ASSERT_TRUE(mp.setURL(QStringLiteral("file://") + wav));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == PlayStateValue::Playing; }, 5000));
+    st = Form1State();
+    int wraps = 0, notPlaying = 0;
+    double last = 0, highest = 0;
+    EXPECT_TRUE(tickUntil([&] {
+        const double p = pos();
+        if (state() != PlayStateValue::Playing)
+            ++notPlaying;
+        if (p < last - 1.0 && p < 0.3)
+            ++wraps;
+        last = p;
+        highest = std::max(highest, p);
+        return wraps >= 2;
+    }, 20000)) << wraps << " wraps, last at " << last;
+    EXPECT_FLOAT_EQ(st.EndPos, repeat::f32(2.0 - double(repeat::f32(0.03))));
+    EXPECT_GT(highest, 1.5);
+    EXPECT_EQ(notPlaying, 0);
+    // Still playing on from the start.
+    const double p = pos();
+    EXPECT_TRUE(tickUntil([&] { return pos() > p + 0.1 || pos() < p - 1.0; }, 5000));
+    EXPECT_EQ(state(), PlayStateValue::Playing);
 }
 
 // Pause and stop act as before while the engine holds a loop, and playback loops again after.
@@ -207,8 +278,7 @@ TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
         SCOPED_TRACE(c.name);
         region(1.0f, 2.5f);  // a forward region first, so a loop is held when the case starts
         expectEngineOnRegion("forward region");
-        mp.setCurrentPosition(4.0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(pos() - 4.0) < 0.2; }, 3000));
+        seekAndLand(4.0);
         st.StartPos = c.a;
         st.EndPos = c.b;
         mp.seeks.clear();
@@ -218,8 +288,8 @@ TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
             expectEngineOnRegion("after the tick");
             continue;
         }
-        EXPECT_FALSE(mp.loopA.has_value()) << "the engine still holds a loop";
-        EXPECT_FALSE(mp.loopB.has_value());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !engine("ab-loop-a") && !engine("ab-loop-b"); }, 3000))
+            << "the engine still holds a loop";
         // Every playing tick sends playback to the start point.
         for (int i = 0; i < 3; ++i) { QTest::qWait(20); tick(); }
         ASSERT_GE(mp.seeks.size(), size_t(3));

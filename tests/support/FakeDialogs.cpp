@@ -1,12 +1,16 @@
 #include "support/FakeDialogs.h"
 
 #include <QPrinter>
+#include <gtest/gtest.h>
 
 MsgAnswer FakeDialogs::question(const QString &text, MsgButtons buttons)
 {
     questions.push_back({text, buttons});
-    if (answers.empty())
+    if (answers.empty()) {
+        if (scriptedOnly)
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return MsgAnswer::No;
+    }
     MsgAnswer a = answers.front();
     answers.pop_front();
     return a;

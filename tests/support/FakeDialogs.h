@@ -12,6 +12,8 @@ public:
 
     // Scripts, consumed front first. An empty script answers No / cancels.
     std::deque<MsgAnswer> answers;
+    // Set: a question the script has no answer for fails the test instead.
+    bool scriptedOnly = false;
     std::deque<std::optional<QString>> files;   // nullopt: the user cancels
     std::deque<QString> folders;
     std::deque<std::optional<FontRecord>> fonts;

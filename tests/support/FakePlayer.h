@@ -46,8 +46,10 @@ public:
         loopA = a; loopB = b;
         return true;
     }
-    bool setVolume(int p) override { if (failSetters) return false; vol = p; return true; }
+    // Volume and mute commands asked for, failed ones too.
+    int volumeSets = 0, muteSets = 0;
+    bool setVolume(int p) override { ++volumeSets; if (failSetters) return false; vol = p; return true; }
     std::optional<int> volume() override { return vol; }
-    bool setMute(bool on) override { if (failSetters) return false; muted = on; return true; }
+    bool setMute(bool on) override { ++muteSets; if (failSetters) return false; muted = on; return true; }
     std::optional<bool> mute() override { return muted; }
 };

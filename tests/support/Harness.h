@@ -7,6 +7,8 @@
 #include "support/WindowPieces.h"
 
 #include <QTemporaryDir>
+#include <optional>
+#include <sys/types.h>
 
 // Around FakePlayer, with a scratch folder for the files a test writes.
 struct Harness : WindowPieces<FakePlayer, FakeDialogs> {
@@ -19,6 +21,10 @@ struct Harness : WindowPieces<FakePlayer, FakeDialogs> {
 struct RealPlayerCtx : WindowPieces<MpvPlayer, FakeDialogs> {
     RealPlayerCtx() : WindowPieces(QStringLiteral("null")) {}
 };
+
+// Waits up to deadlineMs for a forked child to end and gives its wait status; a child still
+// running then is killed and reaped, and the answer is nullopt.
+std::optional<int> waitChild(pid_t pid, int deadlineMs = 60000);
 
 // Whole-file helpers for fixtures.
 QByteArray readAll(const QString &path);

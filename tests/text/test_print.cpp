@@ -190,35 +190,39 @@ TEST_F(PrintFixture, PrinterThatCannotStartFailsWithoutAFile)
 
 TEST(PrintCommand, NoPrinterIsSaidFirstElseItAsksAndPrintsOnlyOnYes)
 {
-    struct Case { std::optional<MsgAnswer> answer; bool havePrinter; bool asks; int pages;
-                  QStringList errors; };
+    // printer: none, one writing a PDF, or one whose job cannot start.
+    enum class Printer { None, Pdf, Broken };
+    struct Case { std::optional<MsgAnswer> answer; Printer printer; int pages; QStringList errors; };
     const Case cases[] = {
-        {MsgAnswer::No, true, true, -1, {}},
-        {std::nullopt, true, true, -1, {}},   // the box closed without an answer
-        {MsgAnswer::Yes, false, false, -1, {QStringLiteral("没有可用的打印机")}},
-        {MsgAnswer::Yes, true, true, 1, {}},
+        {MsgAnswer::No, Printer::Pdf, -1, {}},
+        {MsgAnswer::Cancel, Printer::Pdf, -1, {}},   // anything but Yes prints nothing
+        {std::nullopt, Printer::None, -1, {QStringLiteral("没有可用的打印机")}},
+        {MsgAnswer::Yes, Printer::Pdf, 1, {}},
+        {MsgAnswer::Yes, Printer::Broken, -1, {QStringLiteral("打印失败")}},
     };
     for (const Case &c : cases) {
         Harness h;
+        h.dlg.scriptedOnly = true;
         const QString pdf = h.path("out.pdf");
+        const QString target = c.printer == Printer::Broken ? h.path("no/such/dir/out.pdf") : pdf;
         h.Rtb.setPlainText(QStringLiteral("printed text"));
         if (c.answer)
             h.dlg.answers.push_back(*c.answer);
         int asked = 0;
         h.dlg.printerFactory = [&]() -> std::unique_ptr<QPrinter> {
             ++asked;
-            return c.havePrinter ? pdfPrinter(pdf) : nullptr;
+            return c.printer == Printer::None ? nullptr : pdfPrinter(target);
         };
         text::PrintCommand(h.c);
         EXPECT_EQ(asked, 1);
-        ASSERT_EQ(h.dlg.questions.size(), c.asks ? 1u : 0u);
-        if (c.asks) {
+        ASSERT_EQ(h.dlg.questions.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
             EXPECT_EQ(h.dlg.questions[0].text, QStringLiteral("确认打印?"));
             EXPECT_EQ(h.dlg.questions[0].buttons, MsgButtons::YesNo);
         }
         EXPECT_EQ(h.dlg.errors, c.errors);
         if (c.pages < 0) {
-            EXPECT_FALSE(QFile::exists(pdf));
+            EXPECT_FALSE(QFile::exists(target));
         } else {
             EXPECT_EQ(pageCount(pdf), c.pages);
             EXPECT_EQ(withoutSpace(pageText(pdf, 1)), QStringLiteral("printedtext"));

@@ -381,8 +381,9 @@ TEST_F(RecoveryTest, FullDiskKeepsTheOldCopyWhole)
         }
         _exit(code);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::optional<int> ended = waitChild(pid);
+    ASSERT_TRUE(ended.has_value()) << "the child did not end within its deadline";
+    const int status = *ended;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: first copy failed, 2: failure not reported, 4: old copy not whole, "
                                          "8: not told exactly once";

@@ -436,8 +436,9 @@ TEST(TextSaveFailure, FullDiskKeepsOldFileWholeAndTextUnsaved)
             if (text::AskSave(h.c, "*.txt") != text::AskResult::Cancel) code |= 4;
             _exit(code);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::optional<int> ended = waitChild(pid);
+        ASSERT_TRUE(ended.has_value()) << "the child did not end within its deadline";
+        const int status = *ended;
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << k.what << " (1: text counted saved, 2: failure not told, 4: prompt let the text go)";
         EXPECT_EQ(readAll(target), old) << k.what;
