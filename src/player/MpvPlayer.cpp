@@ -68,6 +68,12 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         // cut by the output's latency (about 60 ms at a default latency). Unflushed, the new
         // audio follows what is already buffered and starts on its first sample.
         {"audio-stream-silence", "yes"},
+        // Another speed keeps the voice's pitch: the engine puts its scaletempo2 filter (WSOLA,
+        // ported from Chromium) in the chain while the speed is not 1, and takes it out at 1, so
+        // the media's own speed plays every sample as decoded. Rubber Band, the other choice,
+        // smears the short silences of stop consonants, which a learner listens for, and costs
+        // several times the processor time; it would also stay in the chain at 1.
+        {"audio-pitch-correction", "yes"},
         {"volume", "50"},
         {"audio-client-name", "Velmora"},
     };
@@ -391,6 +397,7 @@ PositionClock::Engine MpvPlayer::clockInputs() const
     e.loop = abActive_;
     e.loopA = abA_;
     e.loopB = abB_;
+    e.speed = speed_;
     return e;
 }
 
@@ -501,4 +508,21 @@ std::optional<bool> MpvPlayer::mute()
     if (!h)
         return std::nullopt;
     return mute_;
+}
+
+bool MpvPlayer::setSpeed(double factor)
+{
+    if (!h || !std::isfinite(factor) || factor < 0.25 || factor > 4.0)
+        return false;
+    // An option of the engine, not of the file: the next source plays at it too.
+    speed_ = factor;
+    const QByteArray v = fmtNumber(factor).toLatin1();
+    return setProp("speed", v.constData());
+}
+
+std::optional<double> MpvPlayer::speed()
+{
+    if (!h)
+        return std::nullopt;
+    return speed_;
 }

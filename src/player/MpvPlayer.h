@@ -29,6 +29,8 @@ public:
     std::optional<int> playState() override;
     bool setPlayCount(int count) override;
     bool setLoop(std::optional<double> a, std::optional<double> b) override;
+    bool setSpeed(double factor) override;
+    std::optional<double> speed() override;
     bool setVolume(int percent) override;
     std::optional<int> volume() override;
     bool setMute(bool on) override;
@@ -84,6 +86,7 @@ private:
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
     double volume_ = 50;
+    double speed_ = 1.0;
     bool mute_ = false;
     int loadsInFlight_ = 0;
 

@@ -1,11 +1,20 @@
 #include "player/PositionClock.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// A speed the engine could not be playing at counts as its own.
+double rate(const PositionClock::Engine &e)
+{
+    return std::isfinite(e.speed) && e.speed > 0 ? e.speed : 1.0;
+}
+}  // namespace
 
 std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &e, const Read &read)
 {
     if (!valid_ || nowUs - takenAt_ >= kReuseUs) {
-        const double guess = cache_ + static_cast<double>(nowUs - takenAt_) / 1e6;
+        const double guess = cache_ + rate(e) * static_cast<double>(nowUs - takenAt_) / 1e6;
         if (mayCarry(nowUs, guess, e)) {
             cache_ = guess;
             takenAt_ = nowUs;
@@ -45,9 +54,10 @@ bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) 
         return false;
     if (guess < 0)
         return false;
-    if (e.loop && (guess < e.loopA || guess >= e.loopB - kJumpGuard))
+    const double guard = kJumpGuard * rate(e);
+    if (e.loop && (guess < e.loopA || guess >= e.loopB - guard))
         return false;
-    return e.duration <= 0 || guess < e.duration - kJumpGuard;
+    return e.duration <= 0 || guess < e.duration - guard;
 }
 
 // Around jumps the engine's position goes wrong: after a seek made while paused it stays short
@@ -58,6 +68,10 @@ bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) 
 double PositionClock::heard(double raw, const Engine &e)
 {
     constexpr double eps = 1e-6;
+    // How far the last report may lie behind the heard position and still be the tail of the
+    // previous pass: a few ticks and the output's buffer, which hold more media when it plays
+    // faster.
+    const double tail = 0.25 * std::max(1.0, rate(e));
     double p = raw;
     if (floorActive_) {
         if (raw >= floor_ - eps)
@@ -65,12 +79,12 @@ double PositionClock::heard(double raw, const Engine &e)
         else
             p = floor_;
     } else if (e.loop && raw < e.loopA - eps && lastReported_ >= e.loopA - eps && lastReported_ <= e.loopB + 0.05
-               && lastReported_ >= raw + (e.loopB - e.loopA) - 0.25) {
+               && lastReported_ >= raw + (e.loopB - e.loopA) - tail) {
         // Still hearing the end of the previous pass through the loop, which was heard just
         // before. A position below the loop's start with no pass heard (the output's buffer of
         // silence right after opening) is not the end of one.
         p = std::clamp(raw + (e.loopB - e.loopA), e.loopA, e.loopB - eps);
-    } else if (raw < 0 && e.duration > 0 && lastReported_ >= raw + e.duration - 0.25) {
+    } else if (raw < 0 && e.duration > 0 && lastReported_ >= raw + e.duration - tail) {
         // The end of the previous play of the file, heard just before. At the very start the
         // output's buffer of silence makes the position negative too; that is the start.
         p = std::max(0.0, std::min(raw + e.duration, e.duration - eps));

@@ -46,6 +46,9 @@ public:
         loopA = a; loopB = b;
         return true;
     }
+    double spd = 1.0;
+    bool setSpeed(double f) override { if (failSetters) return false; spd = f; return true; }
+    std::optional<double> speed() override { return spd; }
     bool setVolume(int p) override { if (failSetters) return false; vol = p; return true; }
     std::optional<int> volume() override { return vol; }
     bool setMute(bool on) override { if (failSetters) return false; muted = on; return true; }
