@@ -87,6 +87,7 @@ private:
     double duration_ = -1;    // < 0: unknown
     double volume_ = 50;
     double speed_ = 1.0;
+    bool stretching_ = false;   // our pitch-keeping filter is in the chain
     bool mute_ = false;
     int loadsInFlight_ = 0;
 
