@@ -39,7 +39,8 @@ public:
 
 constexpr double kMediaLen = 6.0;
 
-class EngineLoopOnMpv : public ::testing::Test {
+// The real player on the silent output, the monitor's state and the tick.
+class OnMpv : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     MpvPlayer player{QStringLiteral("null")};
@@ -49,6 +50,13 @@ protected:
     repeat::EngineLoop loop;
     repeat::StatusMemo status;
 
+    int state() { return mp.playState().value_or(-1); }
+    double pos() { return mp.currentPosition().value_or(-1); }
+    void tick() { repeat::Tick(st, mp, view, loop, status); }
+};
+
+class EngineLoopOnMpv : public OnMpv {
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -59,9 +67,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() == PlayStateValue::Playing; }, 5000));
     }
 
-    int state() { return mp.playState().value_or(-1); }
-    double pos() { return mp.currentPosition().value_or(-1); }
-    void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks every 20 ms until cond holds or the deadline passes.
     bool tickUntil(const std::function<bool()> &cond, int ms)
     {
@@ -235,21 +240,13 @@ TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
 // loaded machine allows), smoothly between the engine's reads, and the default region, handed
 // to the engine by the monitor, plays to its end point and starts again on its start point.
 // The speed is set before the file opens: it holds for the next source.
-TEST(EngineLoopAtHalfSpeed, PositionMovesAtHalfRateAndTheDefaultRegionLoops)
+using EngineLoopAtHalfSpeed = OnMpv;
+
+TEST_F(EngineLoopAtHalfSpeed, PositionMovesAtHalfRateAndTheDefaultRegionLoops)
 {
-    QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString wav = dir.filePath(QStringLiteral("three.wav"));
     ASSERT_TRUE(writeSineWav(wav, 3.0, 8000));
-    MpvPlayer player{QStringLiteral("null")};
-    Recording mp{player};
-    RecordingView view;
-    Form1State st;
-    repeat::EngineLoop loop;
-    repeat::StatusMemo status;
-    auto tick = [&] { repeat::Tick(st, mp, view, loop, status); };
-    auto pos = [&] { return mp.currentPosition().value_or(-1); };
-
     mp.setPlayCount(9999);
     ASSERT_TRUE(mp.setSpeed(0.5));
     ASSERT_TRUE(mp.setURL(QStringLiteral("file://") + wav));
