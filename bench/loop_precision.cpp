@@ -428,8 +428,12 @@ public:
     double nextPos = -1;
     std::optional<double> loopA, loopB;
 
+    double posAtSeek = -1;   // the position the player reported just before the last seek
     bool setCurrentPosition(double s) override
     {
+        posAtSeek = mp.currentPosition().value_or(-1);
+        if (g_verbose)
+            std::fprintf(stderr, "   %s seeks to %.5f at the reported position %.5f\n", nextKind.c_str(), s, posAtSeek);
         seeks.push_back(s);
         kinds.push_back(nextKind);
         posAtCommand.push_back(nextPos);
@@ -596,7 +600,9 @@ SpeedFigures speedFigures(const std::vector<int16_t> &s, double a, double b, dou
         // Where the old pass ended and the new one began, in the media, from the rise on either side.
         const double endMedia = riseToMedia(riseAt(s, at - ms60, at - ms20, at), length);
         const double startMedia = riseToMedia(riseAt(s, at + ms20, at + ms60, at), length);
-        f.endErrMax = std::max(f.endErrMax, std::fabs(endMedia - b) * 1000);
+        // Before the first seam is the lead-in (the monitor's seek to the start point), no pass.
+        if (k > 0)
+            f.endErrMax = std::max(f.endErrMax, std::fabs(endMedia - b) * 1000);
         f.startErrMax = std::max(f.startErrMax, std::fabs(startMedia - a) * 1000);
         // Silence: the tone near zero (below -54 dBFS; it passes there for a sample at each
         // crossing), within 50 ms of the seam. The rise is left out: it holds a level through

@@ -5,13 +5,13 @@
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
+#include "app/Settings.h"
 #include "pictures/Pictures.h"
 #include "app/StatusLabel.h"
 #include "core/Twips.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/Speed.h"
-#include "app/Settings.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -19,9 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -108,7 +108,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     volumeSlider->setFixedWidth(80);
     volumeSlider->setFocusPolicy(Qt::TabFocus);
 
-    // Compact: the steps as "1.00×", no room taken from the position slider.
+    // A compact list of the steps, "0.50×" to "1.50×", beside the time.
     speedBox = new QComboBox(this);
     speedBox->setObjectName(QStringLiteral("speed"));
     for (int h = speed::kMin; h <= speed::kMax; h += speed::kStep)

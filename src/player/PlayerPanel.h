@@ -17,12 +17,11 @@ public:
     // Touches a control only when what it shows has changed.
     void refresh();
 
-    // The playback speed in hundredths (see speed::), as the panel shows it. Changing it hands
-    // it to the player and shows it; only a change made here or by the learner on the control
-    // is announced.
+    // The playback speed in hundredths (see speed::), as the panel shows it. setSpeed hands a
+    // speed to the player and shows it (the one remembered from the last run); chooseSpeed and
+    // changeSpeedBy are the learner's choices and announce a change.
     int speed() const { return speed_; }
     void setSpeed(int hundredths);
-    // As the learner chooses: a change is announced.
     void chooseSpeed(int hundredths);
     void changeSpeedBy(int steps);
 

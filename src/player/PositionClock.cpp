@@ -84,6 +84,12 @@ double PositionClock::heard(double raw, const Engine &e)
         // before. A position below the loop's start with no pass heard (the output's buffer of
         // silence right after opening) is not the end of one.
         p = std::clamp(raw + (e.loopB - e.loopA), e.loopA, e.loopB - eps);
+    } else if (e.loop && raw >= e.loopB - kAtEnd && raw <= e.loopB + tail) {
+        // At the loop's end the engine jumps back by itself. Slowed down, it reads its end point
+        // (or a little past it: the stretcher still holds some of the pass) for a while before
+        // the jump: that is the pass's last moment, reported just short of the end point, where
+        // nothing takes it for playback that has left the loop.
+        p = e.loopB - kAtEnd;
     } else if (raw < 0 && e.duration > 0 && lastReported_ >= raw + e.duration - tail) {
         // The end of the previous play of the file, heard just before. At the very start the
         // output's buffer of silence makes the position negative too; that is the start.

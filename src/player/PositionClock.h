@@ -33,6 +33,9 @@ public:
     // carried past the jump: within this many seconds of playback (times the speed in media
     // seconds).
     static constexpr double kJumpGuard = 0.1;
+    // A read at the engine's loop end is reported this much short of it (more than a float's
+    // step at the positions of a long recording).
+    static constexpr double kAtEnd = 0.002;
 
     // The position to report at nowUs (microseconds on a steady clock). Calls read only when
     // the engine must be asked; nullopt when it could not be and nothing was read before.

@@ -116,6 +116,10 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
         {"at half speed the old pass's tail holds less media, and is heard as such",
          {read(0, slowLooping, 1.45, 1.45), op(Op::Forget), read(20, slowLooping, 0.985, 1.485),
           carried(60, slowLooping, 1.005)}},
+        {"the engine reading its loop's end point, or a little past it, is the pass's last moment",
+         {read(0, slowLooping, 1.5, 1.498), read(10, slowLooping, 1.53, 1.498), read(20, slowLooping, 1.005, 1.005)}},
+        {"playback far past the loop's end (the loop set from there) is where it is",
+         {read(0, slowLooping, 2.0, 2.0), read(10, looping, 1.8, 1.8)}},
         {"with the length unknown, only the lower bound holds",
          {read(0, Engine{true, -1, false, 0, 0}, 7.5, 7.5), carried(100, Engine{true, -1, false, 0, 0}, 7.6)}},
     };
