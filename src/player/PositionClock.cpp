@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // A speed the engine could not be playing at counts as its own.
@@ -28,13 +29,28 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
         }
         // A failed read with an earlier one at hand: that one stands, uncarried.
     }
+    now_ = nowUs;
     const double p = heard(cache_, e);
     lastReported_ = p;
+    if (e.loop && p >= e.loopB - 0.25 && p <= e.loopB + 0.05) {
+        passEnd_ = p;
+        passEndAt_ = nowUs;
+        passEndLoopB_ = e.loopB;
+    }
     return p;
+}
+
+// The end of a pass through the same loop heard within the last second, or -infinity.
+double PositionClock::recentPassEnd(const Engine &e) const
+{
+    if (passEndAt_ < 0 || passEndLoopB_ != e.loopB || now_ - passEndAt_ > 1000000)
+        return -std::numeric_limits<double>::infinity();
+    return passEnd_;
 }
 
 void PositionClock::seekLanded(double target)
 {
+    passEndAt_ = -1;
     floorActive_ = true;
     floor_ = target;
     lastReported_ = target;
@@ -42,6 +58,7 @@ void PositionClock::seekLanded(double target)
 
 void PositionClock::newSource()
 {
+    passEndAt_ = -1;
     floorActive_ = false;
     lastReported_ = 0;
 }
@@ -79,10 +96,12 @@ double PositionClock::heard(double raw, const Engine &e)
         else
             p = floor_;
     } else if (e.loop && raw < e.loopA - eps && lastReported_ >= e.loopA - eps && lastReported_ <= e.loopB + 0.05
-               && lastReported_ >= raw + (e.loopB - e.loopA) - tail) {
+               && std::max(lastReported_, recentPassEnd(e)) >= raw + (e.loopB - e.loopA) - tail) {
         // Still hearing the end of the previous pass through the loop, which was heard just
         // before. A position below the loop's start with no pass heard (the output's buffer of
-        // silence right after opening) is not the end of one.
+        // silence right after opening) is not the end of one. While the engine makes its jump
+        // it may read the start point for a moment, before the tail: the end heard a moment
+        // ago still counts.
         p = std::clamp(raw + (e.loopB - e.loopA), e.loopA, e.loopB - eps);
     } else if (e.loop && raw >= e.loopB - kAtEnd && raw <= e.loopB + tail) {
         // At the loop's end the engine jumps back by itself. Slowed down, it reads its end point

@@ -53,6 +53,7 @@ public:
 
 private:
     bool mayCarry(std::int64_t nowUs, double guess, const Engine &e) const;
+    double recentPassEnd(const Engine &e) const;
     double heard(double raw, const Engine &e);
 
     // The position last taken (read from the engine, or carried forward from such a read).
@@ -61,6 +62,12 @@ private:
     std::int64_t takenAt_ = -1000000;
     std::int64_t readAt_ = -1000000;   // when the engine itself was last read
     double lastReported_ = 0;
+    std::int64_t now_ = 0;   // the time of the report being made
+
+    // The last report near the end of a pass through the engine's loop, and when.
+    double passEnd_ = 0;
+    double passEndLoopB_ = 0;
+    std::int64_t passEndAt_ = -1;
 
     // After a seek has landed: reports do not fall below its target.
     bool floorActive_ = false;
