@@ -11,6 +11,16 @@
 //     seek anchor).
 // Both output latencies are measured: a low-latency one (a silent 20 ms stream kept playing on
 // the sink) and the sink's default.
+//
+// Slower and faster playback stretches the sound, so no frame survives as written; there the
+// media is a 440 Hz tone on the left and a slow rise on the right, whose level says which media
+// moment is heard. From the recording: each pass's length (from one jump of the rise down to the
+// start point to the next), where it started and ended in the media, the silence at the seam,
+// and the tone's pitch. The same region through mpv's command-line player at the same speed, with
+// its default filter (scaletempo2) and with Rubber Band, is the comparison.
+//
+// Exits with 1 when a figure of Velmora misses its target. --only=speed or --only=normal runs
+// one half.
 #include "BenchSupport.h"
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
@@ -418,8 +428,12 @@ public:
     double nextPos = -1;
     std::optional<double> loopA, loopB;
 
+    double posAtSeek = -1;   // the position the player reported just before the last seek
     bool setCurrentPosition(double s) override
     {
+        posAtSeek = mp.currentPosition().value_or(-1);
+        if (g_verbose)
+            std::fprintf(stderr, "   %s seeks to %.5f at the reported position %.5f\n", nextKind.c_str(), s, posAtSeek);
         seeks.push_back(s);
         kinds.push_back(nextKind);
         posAtCommand.push_back(nextPos);
@@ -447,7 +461,7 @@ struct OursRun {
 // `script` runs commands at given times after playback starts.
 OursRun runOurs(const std::string &file, float startPos, float endPos, Drive drive, int runMs,
                 const std::vector<std::pair<int, std::function<void(Form1State &, Player &)>>> &script,
-                const std::vector<std::string> &scriptKinds)
+                const std::vector<std::string> &scriptKinds, double speed = 1.0)
 {
     OursRun r;
     auto mpv = std::make_unique<MpvPlayer>(QStringLiteral("pulse"));
@@ -455,6 +469,7 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     RecordingView view;
     Form1State st;
     mp.setPlayCount(9999);
+    mp.setSpeed(speed);
     mp.setVolume(100);  // the counter survives only unscaled
     mp.setURL(QStringLiteral("file://") + QString::fromStdString(file));
     st.StartPos = 0;
@@ -513,6 +528,129 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
 }
 
 // ---------------------------------------------------------------------------------------------
+// Another speed: the tone and the rise.
+
+constexpr double kTone = 440.0;
+constexpr double kRiseFrom = 0.1, kRiseBy = 0.8;   // right channel: kRiseFrom + kRiseBy * t / length
+
+void writeToneWav(const std::string &path, double seconds)
+{
+    const qint64 n = std::lround(seconds * kRate);
+    const auto sample = [n](qint64 i, int ch) {
+        if (ch == 0)
+            return int(std::lround(16384.0 * std::sin(2 * M_PI * kTone * double(i) / kRate)));
+        return int(std::lround(32767.0 * (kRiseFrom + kRiseBy * double(i) / double(n))));
+    };
+    writeBytes(QString::fromStdString(path), wavHeader(kRate, 2, quint32(n * 4)) + pcm16(n, 2, sample));
+}
+
+// A stretcher of the WSOLA kind takes each stretch of sound from up to its search interval
+// (scaletempo2: 30 ms) away from its nominal place, so the media moment heard wanders by that
+// much around the nominal one, at the seams as anywhere; the passes' lengths do not.
+constexpr double kWander = 30.0;
+
+struct SpeedFigures {
+    bool ran = false;
+    int passes = 0;
+    double lenErrMax = 0;            // |pass length - media length / speed|, ms
+    double lenMin = 0, lenMax = 0;   // pass lengths heard, ms
+    double startErrMax = 0, endErrMax = 0;   // where the passes began and ended in the media, ms off
+    double silenceMax = 0;           // longest silence at a seam, ms
+    double fadeMax = 0;              // until the tone is back at 90 % of its level after a seam, ms
+    double pitchMin = 0, pitchMax = 0;   // Hz, over the passes
+};
+
+// Media seconds of a level of the rise, in a file of `length` seconds.
+double riseToMedia(double level, double length) { return (level / 32767.0 - kRiseFrom) / kRiseBy * length; }
+
+// Least squares line through the rise over [from, to) frames, evaluated at frame x.
+double riseAt(const std::vector<int16_t> &s, long from, long to, long x)
+{
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (long i = from; i < to; ++i) {
+        const double X = double(i - x), Y = s[2 * i + 1];
+        n += 1; sx += X; sy += Y; sxx += X * X; sxy += X * Y;
+    }
+    const double d = n * sxx - sx * sx;
+    if (n < 2 || d == 0) return sy / std::max(1.0, n);
+    return (sy - (n * sxy - sx * sy) / d * sx) / n;   // the line's value at X = 0
+}
+
+SpeedFigures speedFigures(const std::vector<int16_t> &s, double a, double b, double speed, double length)
+{
+    SpeedFigures f;
+    const long n = long(s.size() / 2);
+    const double riseA = 32767.0 * (kRiseFrom + kRiseBy * a / length);
+    const double riseB = 32767.0 * (kRiseFrom + kRiseBy * b / length);
+    const double jump = riseB - riseA;
+    // A seam: the rise falls by more than half the region's span from one frame to the next, from
+    // about its level at the end point.
+    std::vector<long> seams;
+    for (long i = 1; i < n; ++i) {
+        const int prev = s[2 * (i - 1) + 1], cur = s[2 * i + 1];
+        if (prev - cur > jump / 2 && std::fabs(prev - riseB) < jump / 4 &&
+            (seams.empty() || i - seams.back() > kRate / 10))
+            seams.push_back(i);
+    }
+    const long ms20 = kRate / 50, ms60 = 3 * kRate / 50;
+    std::vector<double> lens, pitches;
+    for (size_t k = 0; k < seams.size(); ++k) {
+        const long at = seams[k];
+        if (at - ms60 < 0 || at + ms60 >= n) continue;
+        // Where the old pass ended and the new one began, in the media, from the rise on either side.
+        const double endMedia = riseToMedia(riseAt(s, at - ms60, at - ms20, at), length);
+        const double startMedia = riseToMedia(riseAt(s, at + ms20, at + ms60, at), length);
+        // Before the first seam is the lead-in (the monitor's seek to the start point), no pass.
+        if (k > 0)
+            f.endErrMax = std::max(f.endErrMax, std::fabs(endMedia - b) * 1000);
+        f.startErrMax = std::max(f.startErrMax, std::fabs(startMedia - a) * 1000);
+        // Silence: the tone near zero (below -54 dBFS; it passes there for a sample at each
+        // crossing), within 50 ms of the seam. The rise is left out: it holds a level through
+        // a fade of the sound, and so would hide it.
+        long run = 0, longest = 0;
+        for (long i = at - kRate / 20; i < at + kRate / 20; ++i) {
+            run = std::abs(s[2 * i]) < 64 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        f.silenceMax = std::max(f.silenceMax, ms(double(longest)));
+        // The tone's level back: the first 1 ms window after the seam whose peak reaches 90 %.
+        for (long i = at; i + 44 < at + ms60; i += 44) {
+            int peak = 0;
+            for (long j = i; j < i + 44; ++j) peak = std::max(peak, std::abs(int(s[2 * j])));
+            if (peak >= 0.9 * 16384) { f.fadeMax = std::max(f.fadeMax, ms(double(i - at))); break; }
+        }
+        if (k + 1 < seams.size()) {
+            lens.push_back(ms(double(seams[k + 1] - at)));
+            // The pitch inside the pass, 50 ms clear of both seams: rising zero crossings of the tone.
+            std::vector<double> zc;
+            for (long i = at + kRate / 20; i < seams[k + 1] - kRate / 20; ++i) {
+                const double x0 = s[2 * (i - 1)], x1 = s[2 * i];
+                if (x0 < 0 && x1 >= 0) zc.push_back(double(i - 1) + (-x0) / (x1 - x0));
+            }
+            if (zc.size() > 100) pitches.push_back(double(zc.size() - 1) / ((zc.back() - zc.front()) / kRate));
+        }
+    }
+    f.ran = true;
+    f.passes = int(lens.size());
+    const double want = (b - a) / speed * 1000;
+    for (double l : lens) f.lenErrMax = std::max(f.lenErrMax, std::fabs(l - want));
+    if (!lens.empty()) {
+        f.lenMin = *std::min_element(lens.begin(), lens.end());
+        f.lenMax = *std::max_element(lens.begin(), lens.end());
+    }
+    if (!pitches.empty()) {
+        f.pitchMin = *std::min_element(pitches.begin(), pitches.end());
+        f.pitchMax = *std::max_element(pitches.begin(), pitches.end());
+    }
+    if (g_verbose) {
+        std::fprintf(stderr, "   seams at");
+        for (long x : seams) std::fprintf(stderr, " %.4f", double(x) / kRate);
+        std::fprintf(stderr, " s\n");
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
 // mpv's command-line player.
 
 std::vector<std::string> mpvCli(const std::string &file)
@@ -521,7 +659,8 @@ std::vector<std::string> mpvCli(const std::string &file)
             "--keep-open=yes", "--really-quiet", file};
 }
 
-void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int runMs)
+void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int runMs,
+               const std::vector<std::string> &extra = {})
 {
     auto fmt = [](const char *opt, double v) {
         char buf[64];
@@ -530,6 +669,7 @@ void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int
     };
     auto argv = mpvCli(file);
     argv.insert(argv.end() - 1, {fmt("--start", a), fmt("--ab-loop-a", a), fmt("--ab-loop-b", b)});
+    argv.insert(argv.end() - 1, extra.begin(), extra.end());
     pid_t p = spawn(argv, pa.env(), "", pa.dir + "/mpv.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
     stopChild(p);
@@ -590,13 +730,32 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);
     std::signal(SIGALRM, onSignal);
-    ::alarm(600);  // bounded, whatever hangs
+    ::alarm(900);  // bounded, whatever hangs
     std::atexit(cleanupAll);
 
     QCoreApplication app(argc, argv);
     // LOOP_PRECISION_VERBOSE=1 lists every run of frames heard, for looking into a figure.
     g_verbose = qEnvironmentVariableIntValue("LOOP_PRECISION_VERBOSE") != 0;
     std::setlocale(LC_NUMERIC, "C");
+    std::string only, listenTo, listenFile;
+    double listenA = 0, listenB = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--only=", 0) == 0) only = arg.substr(7);
+        // --listen=OUT.wav,MEDIA,A,B: records MEDIA's region A..B looped at 0.6 times through
+        // Velmora's player into OUT.wav, to be listened to and looked at; nothing is measured.
+        if (arg.rfind("--listen=", 0) == 0) {
+            const std::string v = arg.substr(9);
+            const size_t c1 = v.find(','), c2 = v.find(',', c1 + 1), c3 = v.find(',', c2 + 1);
+            if (c3 == std::string::npos) { std::fprintf(stderr, "--listen=OUT.wav,MEDIA,A,B\n"); return 2; }
+            listenTo = v.substr(0, c1);
+            listenFile = fs::absolute(v.substr(c1 + 1, c2 - c1 - 1)).string();
+            listenA = std::atof(v.substr(c2 + 1, c3 - c2 - 1).c_str());
+            listenB = std::atof(v.substr(c3 + 1).c_str());
+        }
+    }
+    const bool runNormal = only.empty() || only == "normal";
+    const bool runSpeed = only.empty() || only == "speed";
 
     char tmpl[] = "/tmp/velmora-loop-XXXXXX";
     if (!::mkdtemp(tmpl)) { std::perror("mkdtemp"); return 1; }
@@ -608,6 +767,37 @@ int main(int argc, char **argv)
     if (!pa.start()) { cleanupAll(); return 1; }
     // libmpv in this process reaches the bench's daemon, and only it.
     ::setenv("PULSE_SERVER", pa.server.c_str(), 1);
+
+    if (!listenTo.empty()) {
+        Recorder rec{pa};
+        rec.start(g_tmp + "/rec.raw");
+        const int runMs = int((listenB - listenA) / 0.6 * 3 * 1000) + 2500;   // three passes and the lead-in
+        OursRun r = runOurs(listenFile, float(listenA), float(listenB), Drive::Engine, runMs, {}, {}, 0.6);
+        const std::vector<int16_t> s = rec.stop();
+        writeBytes(QString::fromStdString(listenTo),
+                   wavHeader(kRate, 2, quint32(s.size() * 2)) +
+                       QByteArray(reinterpret_cast<const char *>(s.data()), qsizetype(s.size() * 2)));
+        std::printf("recorded %.1f s of %s, region %.3f-%.3f s at 0.6x, into %s (%s)\n", double(s.size()) / 2 / kRate,
+                    listenFile.c_str(), listenA, double(r.loopB.value_or(listenB)), listenTo.c_str(),
+                    r.ok ? "played" : "did not play");
+        // The seams: the first pass starts with the first sound, each next one a pass's length
+        // of playing time later. The longest stretch below -54 dBFS within 10 ms of each.
+        const long frames = long(s.size() / 2);
+        long first = 0;
+        while (first < frames && std::abs(s[2 * first]) < 64) ++first;
+        const long pass = std::lround((r.loopB.value_or(listenB) - listenA) / 0.6 * kRate);
+        for (long at = first + pass; at + kRate / 100 < frames; at += pass) {
+            long run = 0, longest = 0;
+            for (long i = at - kRate / 100; i < at + kRate / 100; ++i) {
+                run = std::abs(s[2 * i]) < 64 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            std::printf("seam at %.4f s: longest silence within 10 ms %.2f ms\n", double(at) / kRate, ms(double(longest)));
+        }
+        pa.stop();
+        cleanupAll();
+        return r.ok ? 0 : 1;
+    }
 
     const std::string long30 = g_tmp + "/counter30.wav", short3 = g_tmp + "/counter3.wav";
     writeCounterWav(long30, 30.0);
@@ -623,6 +813,7 @@ int main(int argc, char **argv)
     long badTotal = 0;
 
     for (const bool lowLatency : {true, false}) {
+        if (!runNormal) break;
         const std::string lat = lowLatency ? "low (20 ms)" : "default";
         pid_t keeper = -1;
         if (lowLatency) {
@@ -695,49 +886,122 @@ int main(int argc, char **argv)
         }
         if (keeper > 0) stopChild(keeper);
     }
+
+    // Slower and faster, at the sink's default latency: the region 5.000-7.000 s of a 30 s tone.
+    struct SpeedRow {
+        double speed;
+        std::string subject;
+        SpeedFigures f;
+    };
+    std::vector<SpeedRow> speeds;
+    if (runSpeed) {
+        const std::string tone30 = g_tmp + "/tone30.wav";
+        writeToneWav(tone30, 30.0);
+        const double a = regA, b = passEnd(regB);
+        Recorder rec{pa};
+        for (const double sp : {0.5, 0.75}) {
+            const int runMs = int((b - a) / sp * 4.6 * 1000) + 1500;   // four passes and more
+            char spd[32];
+            std::snprintf(spd, sizeof spd, "--speed=%.2f", sp);
+            rec.start(g_tmp + "/rec.raw");
+            OursRun r = runOurs(tone30, regA, regB, Drive::Engine, runMs, {}, {}, sp);
+            const std::vector<int16_t> heard = rec.stop();
+            // LOOP_PRECISION_KEEP=folder keeps what was heard, as WAV, for a closer look.
+            if (const QString keep = qEnvironmentVariable("LOOP_PRECISION_KEEP"); !keep.isEmpty())
+                writeBytes(keep + QStringLiteral("/velmora-%1.wav").arg(sp, 0, 'f', 2),
+                           wavHeader(kRate, 2, quint32(heard.size() * 2)) +
+                               QByteArray(reinterpret_cast<const char *>(heard.data()), qsizetype(heard.size() * 2)));
+            SpeedFigures f = speedFigures(heard, a, b, sp, 30.0);
+            if (g_verbose)
+                for (size_t i = 0; i < r.seeks.size(); ++i)
+                    std::fprintf(stderr, "   seek %s to %.5f\n", r.kinds[i].c_str(), r.seeks[i]);
+            f.ran = r.ok;
+            speeds.push_back({sp, "Velmora", f});
+            for (const bool rubberband : {false, true}) {
+                std::vector<std::string> extra{spd};
+                if (rubberband) extra.push_back("--af=rubberband");
+                rec.start(g_tmp + "/rec.raw");
+                mpvAbLoop(pa, tone30, a, b, runMs - 1000, extra);
+                speeds.push_back({sp, rubberband ? "mpv, rubberband" : "mpv, scaletempo2",
+                                  speedFigures(rec.stop(), a, b, sp, 30.0)});
+            }
+        }
+    }
     pa.stop();
 
-    // The table.
-    std::printf("\nRepetition: what is heard at each pass (ms; landing = first frame heard - start point,\n"
-                "gap = silence before it, spread = max - min of where the passes ended, end = median\n"
-                "end - intended end at EndPos - 0.03; breaks = other jumps inside the passes;\n"
-                "dropouts = output underruns inside the passes, count (longest silence ms))\n\n");
-    std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s %9s\n", "output", "case", "subject", "passes",
-                "landing", "gap", "spread", "end", "breaks", "dropouts");
+    // The tables.
     bool met = true;
-    for (const auto &r : loops) {
-        if (!r.f.ran || r.f.passes == 0) {
-            std::printf("%-12s %-32s %-14s %6s\n", r.latency.c_str(), r.caseName.c_str(), r.subject.c_str(),
-                        r.f.ran ? "0" : "n/a");
-        } else {
-            char drop[32] = "0";
-            if (r.f.dropouts) std::snprintf(drop, sizeof drop, "%d (%.0f)", r.f.dropouts, r.f.dropoutMax);
-            std::printf("%-12s %-32s %-14s %6d %14s %8.2f %8.2f %8.2f %6d %9s\n", r.latency.c_str(),
-                        r.caseName.c_str(), r.subject.c_str(), r.f.passes, range(r.f.landMin, r.f.landMax).c_str(),
-                        r.f.gapMax, r.f.endSpread, r.f.endErr, r.f.otherBreaks, drop);
+    if (runNormal) {
+        std::printf("\nRepetition: what is heard at each pass (ms; landing = first frame heard - start point,\n"
+                    "gap = silence before it, spread = max - min of where the passes ended, end = median\n"
+                    "end - intended end at EndPos - 0.03; breaks = other jumps inside the passes;\n"
+                    "dropouts = output underruns inside the passes, count (longest silence ms))\n\n");
+        std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s %9s\n", "output", "case", "subject", "passes",
+                    "landing", "gap", "spread", "end", "breaks", "dropouts");
+        for (const auto &r : loops) {
+            if (!r.f.ran || r.f.passes == 0) {
+                std::printf("%-12s %-32s %-14s %6s\n", r.latency.c_str(), r.caseName.c_str(), r.subject.c_str(),
+                            r.f.ran ? "0" : "n/a");
+            } else {
+                char drop[32] = "0";
+                if (r.f.dropouts) std::snprintf(drop, sizeof drop, "%d (%.0f)", r.f.dropouts, r.f.dropoutMax);
+                std::printf("%-12s %-32s %-14s %6d %14s %8.2f %8.2f %8.2f %6d %9s\n", r.latency.c_str(),
+                            r.caseName.c_str(), r.subject.c_str(), r.f.passes, range(r.f.landMin, r.f.landMax).c_str(),
+                            r.f.gapMax, r.f.endSpread, r.f.endErr, r.f.otherBreaks, drop);
+            }
+            if (r.subject == "Velmora")
+                met = met && r.f.ran && r.f.passes >= 5 && std::fabs(r.f.landMin) <= 1 && std::fabs(r.f.landMax) <= 1 &&
+                      r.f.gapMax <= 1 && r.f.endSpread <= 1 && r.f.otherBreaks == 0;
         }
-        if (r.subject == "Velmora")
-            met = met && r.f.ran && r.f.passes >= 5 && std::fabs(r.f.landMin) <= 1 && std::fabs(r.f.landMax) <= 1 &&
-                  r.f.gapMax <= 1 && r.f.endSpread <= 1 && r.f.otherBreaks == 0;
-    }
-    std::printf("\nSingle seeks while playing (ms; old audio on = how long the audio from before the\n"
-                "command was still heard after it, from the position the player reported then)\n\n");
-    std::printf("%-12s %-26s %6s %14s %8s %7s %14s\n", "output", "subject", "seeks", "landing", "gap", "missed",
-                "old audio on");
-    for (const auto &r : seeks) {
-        if (r.f.n == 0) {
-            std::printf("%-12s %-26s %6s %14s %8s %7d\n", r.latency.c_str(), r.subject.c_str(), "n/a", "", "", r.f.missed);
-        } else {
-            std::printf("%-12s %-26s %6d %14s %8.2f %7d %14s\n", r.latency.c_str(), r.subject.c_str(), r.f.n,
-                        range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed,
-                        r.f.hasReaction ? range(r.f.reactMin, r.f.reactMax).c_str() : "");
+        std::printf("\nSingle seeks while playing (ms; old audio on = how long the audio from before the\n"
+                    "command was still heard after it, from the position the player reported then)\n\n");
+        std::printf("%-12s %-26s %6s %14s %8s %7s %14s\n", "output", "subject", "seeks", "landing", "gap", "missed",
+                    "old audio on");
+        for (const auto &r : seeks) {
+            if (r.f.n == 0) {
+                std::printf("%-12s %-26s %6s %14s %8s %7d\n", r.latency.c_str(), r.subject.c_str(), "n/a", "", "", r.f.missed);
+            } else {
+                std::printf("%-12s %-26s %6d %14s %8.2f %7d %14s\n", r.latency.c_str(), r.subject.c_str(), r.f.n,
+                            range(r.f.landMin, r.f.landMax).c_str(), r.f.gapMax, r.f.missed,
+                            r.f.hasReaction ? range(r.f.reactMin, r.f.reactMax).c_str() : "");
+            }
+            if (r.subject.rfind("Velmora ", 0) == 0)   // F5, F7 and Ctrl+F7 alike
+                met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;
         }
-        if (r.subject.rfind("Velmora ", 0) == 0)   // F5, F7 and Ctrl+F7 alike
-            met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;
+        std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
+        std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
+                    "seeks: <= 5 ms late, <= 5 ms silence): %s\n", met ? "yes" : "NO");
     }
-    std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
-    std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
-                "seeks: <= 5 ms late, <= 5 ms silence): %s\n", met ? "yes" : "NO");
+
+    if (runSpeed) {
+        std::printf("\nAnother speed: region 5.000-6.970 s of a 30 s 440 Hz tone, sink's default latency (ms;\n"
+                    "pass = each pass's length heard, error = its largest distance from the media length / speed,\n"
+                    "start/end = how far from the start and end points each pass began and ended in the media,\n"
+                    "silence = longest silence at a seam, fade = until the tone is back at 90 %% after a seam,\n"
+                    "pitch = the tone's frequency heard, Hz)\n\n");
+        std::printf("%-6s %-18s %6s %18s %7s %7s %7s %8s %6s %16s\n", "speed", "subject", "passes", "pass", "error",
+                    "start", "end", "silence", "fade", "pitch");
+        bool speedMet = true;
+        for (const auto &r : speeds) {
+            if (!r.f.ran || r.f.passes == 0) {
+                std::printf("%-6.2f %-18s %6s\n", r.speed, r.subject.c_str(), r.f.ran ? "0" : "n/a");
+            } else {
+                char pitch[48];
+                std::snprintf(pitch, sizeof pitch, "%.2f..%.2f", r.f.pitchMin, r.f.pitchMax);
+                std::printf("%-6.2f %-18s %6d %18s %7.2f %7.2f %7.2f %8.2f %6.0f %16s\n", r.speed, r.subject.c_str(),
+                            r.f.passes, range(r.f.lenMin, r.f.lenMax).c_str(), r.f.lenErrMax, r.f.startErrMax,
+                            r.f.endErrMax, r.f.silenceMax, r.f.fadeMax, pitch);
+            }
+            if (r.subject == "Velmora")
+                speedMet = speedMet && r.f.ran && r.f.passes >= 3 && r.f.lenErrMax <= 5 && r.f.silenceMax <= 1 &&
+                           r.f.startErrMax <= kWander && r.f.endErrMax <= kWander &&
+                           std::fabs(r.f.pitchMin / kTone - 1) <= 0.01 && std::fabs(r.f.pitchMax / kTone - 1) <= 0.01;
+        }
+        std::printf("Velmora within targets (each pass within 5 ms of media length / speed, no silence over 1 ms\n"
+                    "at a seam, pitch within 1 %%, start and end within %.0f ms of the points, over >= 3 passes): %s\n",
+                    kWander, speedMet ? "yes" : "NO");
+        met = met && speedMet;
+    }
     cleanupAll();
     return met ? 0 : 1;
 }

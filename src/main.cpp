@@ -40,6 +40,9 @@ int main(int argc, char *argv[])
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), settings::programFolderWritable);
     Form1 w(player, dialogs, settingsDir);
     dialogs.setOwner(&w);
+    // The speed last chosen, in a file of our own in the user's configuration folder.
+    w.rememberSpeedIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/playback-speed"));
     // Unsaved text is kept in the user's state folder; copies an earlier run left behind are
     // offered once the window is up.
     text::Recovery recovery(w.ctx(), text::recoveryFolder());

@@ -5,12 +5,14 @@
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
+#include "app/Settings.h"
 #include "pictures/Pictures.h"
 #include "app/StatusLabel.h"
 #include "core/Twips.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/SourceResolver.h"
+#include "player/Speed.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -152,6 +156,17 @@ void Form1::takeSentences()
 
 double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
 
+void Form1::rememberSpeedIn(const QString &path)
+{
+    speedFile_ = path;
+    // Whatever the file holds that is not a speed of ours leaves the media's own; the next
+    // change writes the file afresh.
+    int h = speed::kNormal;
+    if (QFile f(path); QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+        h = speed::parse(f.read(64)).value_or(speed::kNormal);
+    MpPanel->setSpeed(h);
+}
+
 void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
@@ -240,6 +255,26 @@ void Form1::bindCommands()
     bind("mnuAbout", [] { about::ShowAbout(); });
     bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
     bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+
+    // The speed keys belong to no menu entry: window shortcuts, so they act from the text pane
+    // too, where they type nothing.
+    auto speedKey = [this](const char *name, QList<QKeySequence> keys, auto fn) {
+        auto *a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+    };
+    speedKey("speedSlower", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { MpPanel->changeSpeedBy(-1); });
+    speedKey("speedFaster", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+             [this] { MpPanel->changeSpeedBy(1); });
+    speedKey("speedNormal", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { MpPanel->chooseSpeed(speed::kNormal); });
+    connect(MpPanel, &PlayerPanel::speedChanged, this, [this](int h) {
+        // Nothing is reported: a file that cannot be written keeps what it held.
+        if (!speedFile_.isEmpty())
+            settings::writeFile(speedFile_, speed::compose(h));
+    });
 
     actSave_ = action("mnuSave");
     actSaveAs_ = action("mnuSaveAs");

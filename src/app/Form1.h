@@ -35,6 +35,11 @@ public:
 
     QString settingsPath() const;
 
+    // The playback speed is remembered in this file of our own (Settings.set keeps its seven
+    // lines): the speed it holds is taken now, and every change the learner makes is written
+    // to it. Without it the speed starts at 1 and is not kept.
+    void rememberSpeedIn(const QString &path);
+
     // Start-up and close steps; the constructor runs startUp(), closing the window closeStep().
     void startUp();
     void closeStep();
@@ -130,6 +135,7 @@ private:
     Player &mp_;
     Dialogs &dlg_;
     QString settingsDir_;
+    QString speedFile_;
     std::unique_ptr<AppCtx> ctx_;               // built once the controls it names exist
     std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
     repeat::EngineLoop loop_;                   // the region last handed to the engine

@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint64_t kLoadReply = 1;
 constexpr uint64_t kSeekReplyBase = 1000;
+constexpr const char *kStretcher = "scaletempo2=window-size=12";
 
 qint64 nowUs()
 {
@@ -73,6 +74,9 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
         // cut by the output's latency (about 60 ms at a default latency). Unflushed, the new
         // audio follows what is already buffered and starts on its first sample.
         {"audio-stream-silence", "yes"},
+        // Another speed keeps the voice's pitch (see setSpeed); should our filter not be taken,
+        // the engine's own correction still keeps it.
+        {"audio-pitch-correction", "yes"},
         {"volume", "50"},
         {"audio-client-name", "Velmora"},
     };
@@ -439,6 +443,7 @@ PositionClock::Engine MpvPlayer::clockInputs() const
     e.loop = abActive_;
     e.loopA = abA_;
     e.loopB = abB_;
+    e.speed = speed_;
     return e;
 }
 
@@ -561,4 +566,35 @@ std::optional<bool> MpvPlayer::mute()
     if (!h)
         return std::nullopt;
     return mute_;
+}
+
+bool MpvPlayer::setSpeed(double factor)
+{
+    if (!h || !std::isfinite(factor) || factor < 0.25 || factor > 4.0)
+        return false;
+    // Speech is stretched by scaletempo2 (WSOLA, ported from Chromium), with a 12 ms window
+    // instead of its 20: every jump of the loop starts the filter afresh, and its first window
+    // fades in from silence, which at 20 ms left about 3 ms of silence at each seam of a loop of
+    // speech. Rubber Band smears the short silences of stop consonants, is silent for about 18 ms
+    // after each jump and costs several times the processor time. At the media's own speed no
+    // filter is in the chain, so every sample plays as decoded.
+    const bool stretch = factor != 1.0;
+    const QByteArray v = fmtNumber(factor).toLatin1();
+    bool ok = true;
+    if (stretch && !stretching_)
+        ok = setProp("af", kStretcher);
+    ok = setProp("speed", v.constData()) && ok;
+    if (!stretch && stretching_)
+        ok = setProp("af", "") && ok;
+    stretching_ = stretch;
+    // An option of the engine, not of the file: the next source plays at it too.
+    speed_ = factor;
+    return ok;
+}
+
+std::optional<double> MpvPlayer::speed()
+{
+    if (!h)
+        return std::nullopt;
+    return speed_;
 }

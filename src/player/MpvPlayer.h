@@ -31,6 +31,8 @@ public:
     std::optional<int> playState() override;
     bool setPlayCount(int count) override;
     bool setLoop(std::optional<double> a, std::optional<double> b) override;
+    bool setSpeed(double factor) override;
+    std::optional<double> speed() override;
     bool setVolume(int percent) override;
     std::optional<int> volume() override;
     bool setMute(bool on) override;
@@ -97,6 +99,8 @@ private:
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
     double volume_ = 50;
+    double speed_ = 1.0;
+    bool stretching_ = false;   // our pitch-keeping filter is in the chain
     bool mute_ = false;
     int loadsInFlight_ = 0;
 

@@ -16,6 +16,8 @@ public:
     std::optional<int> playState() override { return std::nullopt; }
     bool setPlayCount(int) override { return false; }
     bool setLoop(std::optional<double>, std::optional<double>) override { return false; }
+    bool setSpeed(double) override { return false; }
+    std::optional<double> speed() override { return std::nullopt; }
     bool setVolume(int) override { return false; }
     std::optional<int> volume() override { return std::nullopt; }
     bool setMute(bool) override { return false; }

@@ -49,6 +49,11 @@ public:
     // Players that report nothing of their own keep the default.
     virtual void setEventListener(std::function<void()> listener) { (void)listener; }
 
+    // Playback speed, 1.0 the media's own; the pitch stays as recorded. Positions, lengths and
+    // loop points stay in media seconds at any speed. Kept when another source is put.
+    virtual bool setSpeed(double factor) = 0;
+    virtual std::optional<double> speed() = 0;
+
     // The control panel's extras.
     virtual bool setVolume(int percent) = 0;
     virtual std::optional<int> volume() = 0;

@@ -1,6 +1,8 @@
 #include "player/PlayerPanel.h"
 #include "player/Player.h"
+#include "player/Speed.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -106,6 +108,17 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     volumeSlider->setFixedWidth(80);
     volumeSlider->setFocusPolicy(Qt::TabFocus);
 
+    // A compact list of the steps, "0.50×" to "1.50×", beside the time.
+    speedBox = new QComboBox(this);
+    speedBox->setObjectName(QStringLiteral("speed"));
+    for (int h = speed::kMin; h <= speed::kMax; h += speed::kStep)
+        speedBox->addItem(speed::label(h), h);
+    speedBox->setCurrentIndex((speed::kNormal - speed::kMin) / speed::kStep);
+    speedBox->setMaxVisibleItems(speed::kCount);
+    speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    speedBox->setFocusPolicy(Qt::TabFocus);
+    speedBox->setToolTip(QStringLiteral("播放速度（音调不变）\nCtrl+- 减慢，Ctrl+= 加快，Ctrl+0 恢复原速"));
+
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
@@ -113,6 +126,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     row->addWidget(stopButton);
     row->addWidget(position, 1);
     row->addWidget(timeText);
+    row->addWidget(speedBox);
     row->addWidget(muteButton);
     row->addWidget(volumeSlider);
 
@@ -129,6 +143,9 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
             mp.setVolume(v);
             shownVolume = v;
         }
+    });
+    connect(speedBox, &QComboBox::activated, this, [this](int index) {
+        chooseSpeed(speedBox->itemData(index).toInt());
     });
     connect(muteButton, &QToolButton::toggled, this, [this](bool on) {
         if (!updating) {
@@ -153,6 +170,28 @@ void PlayerPanel::seekToSlider()
     const int v = position->value();
     if (mp.setCurrentPosition(v / 1000.0))
         shownPosMs = v;
+}
+
+void PlayerPanel::setSpeed(int hundredths)
+{
+    speed_ = speed::snap(hundredths);
+    mp.setSpeed(speed::factor(speed_));
+    const int index = (speed_ - speed::kMin) / speed::kStep;
+    if (speedBox->currentIndex() != index)
+        speedBox->setCurrentIndex(index);
+}
+
+void PlayerPanel::changeSpeedBy(int steps)
+{
+    chooseSpeed(speed::step(speed_, steps));
+}
+
+void PlayerPanel::chooseSpeed(int hundredths)
+{
+    const int was = speed_;
+    setSpeed(hundredths);
+    if (speed_ != was)
+        emit speedChanged(speed_);
 }
 
 void PlayerPanel::showState(int state)

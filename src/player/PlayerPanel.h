@@ -1,8 +1,9 @@
 #pragma once
-// The player's own control panel: play/pause, stop, position, time, volume and mute.
+// The player's own control panel: play/pause, stop, position, time, speed, volume and mute.
 #include <QWidget>
 
 class Player;
+class QComboBox;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -15,6 +16,18 @@ public:
     // Brings the controls up to date with the player; the main window's timer calls it.
     // Touches a control only when what it shows has changed.
     void refresh();
+
+    // The playback speed in hundredths (see speed::), as the panel shows it. setSpeed hands a
+    // speed to the player and shows it (the one remembered from the last run); chooseSpeed and
+    // changeSpeedBy are the learner's choices and announce a change.
+    int speed() const { return speed_; }
+    void setSpeed(int hundredths);
+    void chooseSpeed(int hundredths);
+    void changeSpeedBy(int steps);
+
+signals:
+    // The learner chose another speed, on the control or by a key.
+    void speedChanged(int hundredths);
 
 private:
     void togglePlay();
@@ -29,6 +42,7 @@ private:
     QLabel *timeText = nullptr;
     QToolButton *muteButton = nullptr;
     QSlider *volumeSlider = nullptr;
+    QComboBox *speedBox = nullptr;
 
     // What the controls show now; refresh() compares against these.
     int shownState = -1;
@@ -38,5 +52,6 @@ private:
     int shownDurSec = -1;
     int shownVolume = -1;
     int shownMute = -1;
+    int speed_ = 100;
     bool updating = false;   // the change comes from refresh(), not from the user
 };

@@ -4,7 +4,8 @@
 // Reading the engine's position is a round trip to its thread, so between reads the position is
 // carried forward by the clock while the media plays steadily. And the engine's position is the
 // decoded position less the audio still buffered for the output, which reads wrong around jumps;
-// the clock reports what is heard instead. Plain C++: the engine is reached only through the
+// the clock reports what is heard instead. Positions are media seconds: played at another speed,
+// the media moves on by that many times the time that passed. Plain C++: the engine is reached only through the
 // read function handed in, and the time is given, so every rule can be driven by a table.
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ public:
         double duration = -1;    // < 0: unknown
         bool loop = false;       // the engine's own loop is on, from loopA to loopB
         double loopA = 0, loopB = 0;
+        double speed = 1.0;      // media seconds per second of playback
     };
     // One read of the engine's position in seconds; nullopt when it has none to give.
     using Read = std::function<std::optional<double>()>;
@@ -28,8 +30,12 @@ public:
     // While carrying, the engine is read again at least this often.
     static constexpr std::int64_t kRereadUs = 200000;
     // Near a jump the engine makes by itself (the loop's end, the file's end) it is read, not
-    // carried past the jump.
+    // carried past the jump: within this many seconds of playback (times the speed in media
+    // seconds).
     static constexpr double kJumpGuard = 0.1;
+    // A read at the engine's loop end is reported this much short of it (more than a float's
+    // step at the positions of a long recording).
+    static constexpr double kAtEnd = 0.002;
 
     // The position to report at nowUs (microseconds on a steady clock). Calls read only when
     // the engine must be asked; nullopt when it could not be and nothing was read before.
@@ -47,6 +53,7 @@ public:
 
 private:
     bool mayCarry(std::int64_t nowUs, double guess, const Engine &e) const;
+    double recentPassEnd(const Engine &e) const;
     double heard(double raw, const Engine &e);
 
     // The position last taken (read from the engine, or carried forward from such a read).
@@ -55,6 +62,13 @@ private:
     std::int64_t takenAt_ = -1000000;
     std::int64_t readAt_ = -1000000;   // when the engine itself was last read
     double lastReported_ = 0;
+    std::int64_t reportedAt_ = 0;
+    std::int64_t now_ = 0;   // the time of the report being made
+
+    // The last report near the end of a pass through the engine's loop, and when.
+    double passEnd_ = 0;
+    double passEndLoopB_ = 0;
+    std::int64_t passEndAt_ = -1;
 
     // After a seek has landed: reports do not fall below its target.
     bool floorActive_ = false;

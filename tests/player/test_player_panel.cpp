@@ -2,7 +2,9 @@
 #include "player/PlayerPanel.h"
 #include "support/FakePlayer.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -51,6 +53,49 @@ TEST_F(PanelTest, ShowsPositionAndTimeOfThePlayer)
     panel.refresh();
     EXPECT_FALSE(playPause->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
+}
+
+TEST_F(PanelTest, SpeedControlShowsTheStepsAndSetsThePlayer)
+{
+    auto *box = panel.findChild<QComboBox *>(QStringLiteral("speed"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->currentText(), QStringLiteral("1.00×"));
+    ASSERT_EQ(box->count(), 21);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("0.50×"));
+    EXPECT_EQ(box->itemText(20), QStringLiteral("1.50×"));
+    // The tooltip names the keys.
+    for (const char *key : {"Ctrl+-", "Ctrl+=", "Ctrl+0"})
+        EXPECT_TRUE(box->toolTip().contains(QLatin1String(key))) << key;
+
+    QSignalSpy changed(&panel, &PlayerPanel::speedChanged);
+    // Chosen on the control, as a click on an item does.
+    box->setCurrentIndex(4);
+    emit box->activated(4);
+    EXPECT_DOUBLE_EQ(mp.spd, 0.70);
+    EXPECT_EQ(panel.speed(), 70);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 70);
+
+    panel.changeSpeedBy(-1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("0.65×"));
+    EXPECT_DOUBLE_EQ(mp.spd, 0.65);
+    panel.chooseSpeed(100);
+    EXPECT_EQ(box->currentText(), QStringLiteral("1.00×"));
+    EXPECT_DOUBLE_EQ(mp.spd, 1.0);
+    EXPECT_EQ(changed.count(), 3);
+
+    // Put from outside (the remembered speed), it is shown and set, not announced; a step that
+    // goes nowhere is no change either.
+    panel.setSpeed(150);
+    EXPECT_EQ(box->currentText(), QStringLiteral("1.50×"));
+    EXPECT_DOUBLE_EQ(mp.spd, 1.5);
+    panel.changeSpeedBy(1);
+    EXPECT_EQ(changed.count(), 3);
+
+    // Showing the player's state leaves the speed alone.
+    panel.refresh();
+    EXPECT_EQ(box->currentText(), QStringLiteral("1.50×"));
+    EXPECT_TRUE(mp.calls.isEmpty()) << mp.calls.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(PanelTest, PlayPauseAndStopButtonsCommandThePlayer)

@@ -15,6 +15,10 @@ using Engine = PositionClock::Engine;
 const Engine playing{true, 3.0, false, 0, 0};
 const Engine paused{false, 3.0, false, 0, 0};
 const Engine looping{true, 3.0, true, 1.0, 1.5};   // the engine's loop from 1.0 to 1.5 s
+const Engine slow{true, 3.0, false, 0, 0, 0.5};    // played at half speed
+const Engine fast{true, 3.0, false, 0, 0, 1.5};
+const Engine slowLooping{true, 3.0, true, 1.0, 1.5, 0.5};
+const Engine fastLooping{true, 3.0, true, 1.0, 1.5, 1.5};
 
 enum class Op { Report, Forget, SeekIssued, SeekLanded, NewSource };
 
@@ -101,6 +105,35 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
          {op(Op::NewSource), read(0, playing, -0.05, 0.0)}},
         {"never past the media's length",
          {read(0, paused, 3.2, 3.0)}},
+        {"at half speed the media moves on at half the rate of the clock",
+         {read(0, slow, 0.5, 0.5), carried(100, slow, 0.55), carried(199, slow, 0.5995),
+          read(204, slow, 0.6, 0.6), carried(304, slow, 0.65)}},
+        {"at 1.5 times the media moves on at 1.5 times the rate",
+         {read(0, fast, 0.5, 0.5), carried(100, fast, 0.65), carried(199, fast, 0.7985)}},
+        {"a speed that cannot be counts as the media's own",
+         {read(0, Engine{true, 3.0, false, 0, 0, 0.0}, 0.5, 0.5), carried(100, Engine{true, 3.0, false, 0, 0, 0.0}, 0.6)}},
+        {"at half speed the clock carries closer to the loop's end: the same time before the jump",
+         {read(0, slowLooping, 1.3, 1.3), carried(150, slowLooping, 1.375), carried(190, slowLooping, 1.395)}},
+        {"at 1.5 times it stops carrying further from the loop's end",
+         {read(0, fastLooping, 1.3, 1.3), carried(30, fastLooping, 1.345), read(40, fastLooping, 1.36, 1.36)}},
+        {"at half speed, not carried to the file's end",
+         {read(0, slow, 2.9, 2.9), carried(80, slow, 2.94), read(120, slow, 2.96, 2.96)}},
+        {"at 1.5 times the last pass was heard further back, and its tail is still the tail",
+         {read(0, fastLooping, 1.2, 1.2), op(Op::Forget), read(180, fastLooping, 0.98, 1.48),
+          carried(200, fastLooping, 1.01)}},
+        {"at half speed the old pass's tail holds less media, and is heard as such",
+         {read(0, slowLooping, 1.45, 1.45), op(Op::Forget), read(20, slowLooping, 0.985, 1.485),
+          carried(60, slowLooping, 1.005)}},
+        {"the engine reads its start point for a moment as it jumps: the tail after it is still the tail",
+         {read(0, slowLooping, 1.45, 1.45), op(Op::Forget), read(10, slowLooping, 1.0, 1.45), op(Op::Forget),
+          read(20, slowLooping, 0.95, 1.45), op(Op::Forget), read(30, slowLooping, 1.01, 1.01)}},
+        {"a pass's end heard over a second before is no reason to take a position for its tail",
+         {read(0, slowLooping, 1.45, 1.45), op(Op::Forget), read(10, slowLooping, 1.0, 1.45), op(Op::Forget),
+          read(1500, slowLooping, 0.9, 0.9)}},
+        {"the engine reading its loop's end point, or a little past it, is the pass's last moment",
+         {read(0, slowLooping, 1.5, 1.498), read(10, slowLooping, 1.53, 1.498), read(20, slowLooping, 1.005, 1.005)}},
+        {"playback far past the loop's end (the loop set from there) is where it is",
+         {read(0, slowLooping, 2.0, 2.0), read(10, looping, 1.8, 1.8)}},
         {"with the length unknown, only the lower bound holds",
          {read(0, Engine{true, -1, false, 0, 0}, 7.5, 7.5), carried(100, Engine{true, -1, false, 0, 0}, 7.6)}},
     };

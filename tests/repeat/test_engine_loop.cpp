@@ -7,8 +7,10 @@
 #include "support/RecordingView.h"
 #include "support/Wav.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,7 +36,8 @@ public:
 
 constexpr double kMediaLen = 6.0;
 
-class EngineLoopOnMpv : public ::testing::Test {
+// The real player on the silent output, the monitor's state and the tick.
+class OnMpv : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     MpvPlayer player{QStringLiteral("null")};
@@ -44,6 +47,20 @@ protected:
     repeat::EngineLoop loop;
     repeat::StatusMemo status;
 
+    int state() { return mp.playState().value_or(-1); }
+    double pos() { return mp.currentPosition().value_or(-1); }
+    void tick() { repeat::Tick(st, mp, view, loop, status); }
+    // The engine's own position and loop points (nullopt: none), as it holds them now.
+    std::optional<double> engine(const char *name)
+    {
+        bool ok = false;
+        const double v = player.engineProperty(name).value_or(QString()).toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+};
+
+class EngineLoopOnMpv : public OnMpv {
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -54,15 +71,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() == PlayStateValue::Playing; }, 5000));
     }
 
-    int state() { return mp.playState().value_or(-1); }
-    double pos() { return mp.currentPosition().value_or(-1); }
-    // The engine's own position and loop points (nullopt: none), as it holds them now.
-    std::optional<double> engine(const char *name)
-    {
-        bool ok = false;
-        const double v = player.engineProperty(name).value_or(QString()).toDouble(&ok);
-        return ok ? std::optional<double>(v) : std::nullopt;
-    }
     // Seeks through the real player and waits until playback goes on from there. Until the
     // seek has landed the player reports its target; after, what is heard, which rises past it.
     void seekAndLand(double t)
@@ -71,7 +79,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > t + 0.01 && pos() < t + 1.5; }, 10000))
             << "playback never went on from " << t << "; at " << pos();
     }
-    void tick() { repeat::Tick(st, mp, view, loop, status); }
     // Ticks every 20 ms until cond holds or the deadline passes.
     bool tickUntil(const std::function<bool()> &cond, int ms)
     {
@@ -298,3 +305,66 @@ TEST_F(EngineLoopOnMpv, RegionsThatAreNotForwardFollowTheMonitorsRules)
 }
 
 }  // namespace
+
+// At half speed a 3 s file's position moves on at half the rate of the clock (within what a
+// loaded machine allows), smoothly between the engine's reads, and the default region, handed
+// to the engine by the monitor, plays to its end point and starts again on its start point.
+// The speed is set before the file opens: it holds for the next source.
+using EngineLoopAtHalfSpeed = OnMpv;
+
+TEST_F(EngineLoopAtHalfSpeed, PositionMovesAtHalfRateAndTheDefaultRegionLoops)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString wav = dir.filePath(QStringLiteral("three.wav"));
+    ASSERT_TRUE(writeSineWav(wav, 3.0, 8000));
+    mp.setPlayCount(9999);
+    ASSERT_TRUE(mp.setSpeed(0.5));
+    ASSERT_TRUE(mp.setURL(QStringLiteral("file://") + wav));
+    ASSERT_TRUE(QTest::qWaitFor([&] { tick(); return mp.playState() == PlayStateValue::Playing && pos() > 0.1; }, 10000));
+    std::optional<double> loopA, loopB;
+    ASSERT_TRUE(QTest::qWaitFor([&] { loopA = engine("ab-loop-a"); loopB = engine("ab-loop-b"); return loopA && loopB; }, 3000))
+        << "the monitor did not hand the default region to the engine";
+    EXPECT_NEAR(st.EndPos, 2.97, 1e-4);
+    EXPECT_NEAR(*loopA, 0.0, 1e-6);
+    const double passEnd = *loopB;
+
+    // The rate, over at least 1.5 s of the clock, within the first pass.
+    QElapsedTimer clock;
+    clock.start();
+    const double p0 = pos();
+    double last = p0, worstStepBack = 0, highest = 0, p1 = p0;
+    qint64 t1 = 0;
+    int wraps = 0;
+    const size_t seeksBefore = mp.seeks.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        tick();
+        const double p = pos();
+        if (p < last - 1.0) {
+            ++wraps;          // the jump back to the start point
+            EXPECT_LT(p, 0.6);
+        } else {
+            worstStepBack = std::max(worstStepBack, last - p);
+        }
+        if (wraps == 0) {
+            highest = std::max(highest, p);
+            if (clock.elapsed() <= 3000) {
+                p1 = p;
+                t1 = clock.elapsed();
+            }
+        }
+        last = p;
+        return wraps >= 1 && p > 0.2;
+    }, 30000)) << "no pass came back to the start; position " << pos();
+    ASSERT_GE(t1, 1500);
+    const double rate = (p1 - p0) / (t1 / 1000.0);
+    EXPECT_GT(rate, 0.25);
+    EXPECT_LT(rate, 0.7) << "the position moved at " << rate << " times the clock";
+    // Carried at the wrong rate, the position would run ahead between reads and fall back.
+    EXPECT_LT(worstStepBack, 0.02);
+    // The pass went on near its end point (a loaded machine may look last a little before it),
+    // and the engine made the jump, not the monitor.
+    EXPECT_GT(highest, passEnd - 0.5);
+    EXPECT_LT(highest, st.EndPos);
+    EXPECT_EQ(mp.seeks.size(), seeksBefore);
+    EXPECT_EQ(mp.playState(), PlayStateValue::Playing);
+}

@@ -48,6 +48,9 @@ public:
     }
     // Volume and mute commands asked for, failed ones too.
     int volumeSets = 0, muteSets = 0;
+    double spd = 1.0;
+    bool setSpeed(double f) override { if (failSetters) return false; spd = f; return true; }
+    std::optional<double> speed() override { return spd; }
     bool setVolume(int p) override { ++volumeSets; if (failSetters) return false; vol = p; return true; }
     std::optional<int> volume() override { return vol; }
     bool setMute(bool on) override { ++muteSets; if (failSetters) return false; muted = on; return true; }

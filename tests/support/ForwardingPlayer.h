@@ -19,6 +19,8 @@ public:
     std::optional<int> playState() override { return mp.playState(); }
     bool setPlayCount(int n) override { return mp.setPlayCount(n); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override { return mp.setLoop(a, b); }
+    bool setSpeed(double f) override { return mp.setSpeed(f); }
+    std::optional<double> speed() override { return mp.speed(); }
     bool setVolume(int p) override { return mp.setVolume(p); }
     std::optional<int> volume() override { return mp.volume(); }
     bool setMute(bool on) override { return mp.setMute(on); }
