@@ -234,15 +234,20 @@ void Form1::bindCommands()
     bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
     bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
     bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
-    // The sentence keys: window shortcuts of their own, in no menu. What they change shows as
-    // the region commands' does, and the monitor wakes to loop it.
-    auto sentenceKey = [this](const char *name, Qt::Key key, auto fn) {
+    // Keys of no menu entry: window shortcuts, so they act from the text pane too, where they
+    // type nothing.
+    auto shortcut = [this](const char *name, QList<QKeySequence> keys) {
         auto *a = new QAction(this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(QKeySequence(key));
+        a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        connect(a, &QAction::triggered, this, [this, fn] {
+        return a;
+    };
+    // The sentence keys: what they change shows as the region commands' does, and the monitor
+    // wakes to loop it.
+    auto sentenceKey = [this, &shortcut](const char *name, Qt::Key key, auto fn) {
+        connect(shortcut(name, {QKeySequence(key)}), &QAction::triggered, this, [this, fn] {
             if (!fn(this->st, mp_, std::span<const repeat::Bounds>(sentences_)))
                 return;
             repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
@@ -256,15 +261,9 @@ void Form1::bindCommands()
     bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
     bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
 
-    // The speed keys belong to no menu entry: window shortcuts, so they act from the text pane
-    // too, where they type nothing.
-    auto speedKey = [this](const char *name, QList<QKeySequence> keys, auto fn) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, fn);
+    // The speed keys.
+    auto speedKey = [this, &shortcut](const char *name, QList<QKeySequence> keys, auto fn) {
+        connect(shortcut(name, std::move(keys)), &QAction::triggered, this, fn);
     };
     speedKey("speedSlower", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { MpPanel->changeSpeedBy(-1); });
     speedKey("speedFaster", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},

@@ -113,7 +113,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     speedBox->setObjectName(QStringLiteral("speed"));
     for (int h = speed::kMin; h <= speed::kMax; h += speed::kStep)
         speedBox->addItem(speed::label(h), h);
-    speedBox->setCurrentIndex((speed::kNormal - speed::kMin) / speed::kStep);
+    speedBox->setCurrentIndex(speedBox->findData(speed_));
     speedBox->setMaxVisibleItems(speed::kCount);
     speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     speedBox->setFocusPolicy(Qt::TabFocus);
@@ -176,7 +176,7 @@ void PlayerPanel::setSpeed(int hundredths)
 {
     speed_ = speed::snap(hundredths);
     mp.setSpeed(speed::factor(speed_));
-    const int index = (speed_ - speed::kMin) / speed::kStep;
+    const int index = speedBox->findData(speed_);
     if (speedBox->currentIndex() != index)
         speedBox->setCurrentIndex(index);
 }
