@@ -1,6 +1,7 @@
 // MpvPlayer on the real libmpv, with the null audio output and audio written by the test.
 #include "player/MpvPlayer.h"
 #include "support/AudioFixtures.h"
+#include "support/Held.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,18 +43,7 @@ protected:
     double engineNumber(const char *name) const { return mp.engineProperty(name).value_or(QString()).toDouble(); }
     // Waits until the position has stayed put for 300 ms, read every 50: what the output had
     // buffered has played out.
-    bool positionHolds()
-    {
-        double settled = pos();
-        int still = 0;
-        return QTest::qWaitFor([&] {
-            QTest::qWait(50);
-            const double p = pos();
-            still = std::fabs(p - settled) < 0.005 ? still + 1 : 0;
-            settled = p;
-            return still >= 6;
-        }, 8000);
-    }
+    bool positionHolds() { return ::positionHolds([this] { return pos(); }); }
 
     static QTemporaryDir *dir;
     MpvPlayer mp{QStringLiteral("null")};

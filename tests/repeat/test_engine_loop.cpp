@@ -4,6 +4,7 @@
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"
 #include "support/ForwardingPlayer.h"
+#include "support/Held.h"
 #include "support/RecordingView.h"
 #include "support/Wav.h"
 
@@ -229,14 +230,7 @@ TEST_F(EngineLoopOnMpv, PauseAndStopKeepWorking)
     repeat::Pause(mp);
     ASSERT_TRUE(tickUntil([&] { return state() == PlayStateValue::Paused; }, 3000));
     // What the output had buffered plays out before the position holds.
-    double settled = pos();
-    ASSERT_TRUE(tickUntil([&] {
-        QTest::qWait(100);
-        const double p = pos();
-        const bool still = std::fabs(p - settled) < 0.005;
-        settled = p;
-        return still;
-    }, 3000)) << "the position never held";
+    ASSERT_TRUE(positionHolds([&] { tick(); return pos(); })) << "the position never held";
     const double held = pos();
     for (int i = 0; i < 10; ++i) { tick(); QTest::qWait(20); }
     EXPECT_EQ(state(), PlayStateValue::Paused);
