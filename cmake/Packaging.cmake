@@ -83,9 +83,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies (Qt, libmpv) come from the binary itself through dpkg-shlibdeps, and are
-# added to these: Qt's own Chinese texts, which the program loads at start.
+# added to these: Qt's own Chinese texts, which the program loads at start, and the desktop's
+# descriptions of file types (in Chinese, for the file dialog's detail view).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, shared-mime-info")
 # Every caption is Simplified Chinese: without a CJK font the menus show empty boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 

@@ -9,7 +9,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmpv-dev mpv
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  qt6-translations-l10n locales
+  qt6-translations-l10n locales shared-mime-info
   libgtest-dev libgmock-dev
   fonts-wqy-microhei fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick x11-utils openbox

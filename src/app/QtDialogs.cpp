@@ -7,6 +7,9 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,12 +17,38 @@
 
 static const QString kTitle = QStringLiteral("Velmora");
 
+namespace {
+
+// The detail view's sizes and dates in the program's language: Qt writes them in the system's
+// locale, whatever the rest of the dialog speaks. (The kind of a file is the desktop's own
+// description of its type, which follows the program's default locale already.)
+class DetailsInOurLanguage : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex src = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(src) ? QIdentityProxyModel::data(index, role)
+                                     : QVariant(QLocale().formattedDataSize(files->size(src)));
+        const QDateTime when = files->lastModified(src);
+        return when.isValid() ? QVariant(QLocale().toString(when, QLocale::ShortFormat)) : QVariant(QString());
+    }
+};
+
+}  // namespace
+
 // Qt's own dialog rather than the desktop's: its name filters match whatever the letter case,
-// unlike some native ones, and it speaks the program's language. Names only, as the list view
-// shows them: the detail view's dates follow the system's locale, whatever the program speaks.
+// unlike some native ones, and it speaks the program's language. It opens on names only, as the
+// desktop's own dialogs do.
 static void setUpFileDialog(QFileDialog &dlg)
 {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new DetailsInOurLanguage(&dlg));
     dlg.setViewMode(QFileDialog::List);
 }
 

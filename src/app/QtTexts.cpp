@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <cstring>
 
@@ -44,6 +45,10 @@ public:
 
 bool installChineseQtTexts(QCoreApplication &app)
 {
+    // Qt's formats and the desktop's descriptions of file types (the file dialog's detail view)
+    // follow the default locale. What the system's locale decides for the program itself (the
+    // order of the folder list) asks QLocale::system().
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Ours first: the translator installed last is asked first, and Qt's own words win where
     // both have one.
     QCoreApplication::installTranslator(new OwnTexts(&app));

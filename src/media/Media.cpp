@@ -34,8 +34,9 @@ bool FileList::setPath(const QString &folder)
     QStringList names = dir.entryList();
 
     // The order a person expects: "unit2" before "unit10".
-    // The C locale's collator compares code points and ignores numeric mode.
-    QLocale locale;
+    // In the system's own collation (the program's default locale is its language, not the
+    // user's). The C locale's collator compares code points and ignores numeric mode.
+    QLocale locale = QLocale::system();
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
     QCollator coll(locale);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -40,6 +41,7 @@ struct ChineseQtTexts : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(installChineseQtTexts(*qApp)); }
     void TearDown() override
     {
+        QLocale::setDefault(QLocale::system());
         for (QTranslator *t : qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly)) {
             QCoreApplication::removeTranslator(t);
             delete t;
@@ -189,13 +191,52 @@ TEST_F(ChineseQtTexts, FileDialogShowsEachFilterOnce)
             }));
             names.sort();
             EXPECT_EQ(names, c.files);
-            // The kind of a folder, as the detail view would show it (a file's kind is the
-            // desktop's description of its type, in the desktop's language).
+            // The kind of a folder, as the detail view would show it.
             for (int r = 0; r < list->model()->rowCount(root); ++r)
                 if (list->model()->index(r, 0, root).data().toString() == QLatin1String("sub"))
                     expectChinese(list->model()->index(r, 2, root).data().toString(), "kind");
         }));
     }
+}
+
+// Switched to the detail view, a file's size, kind and date are Chinese too, whatever the
+// system's locale (Qt formats sizes and dates in the system's, and the kind is the desktop's
+// description of the type in the default locale's language).
+TEST_F(ChineseQtTexts, DetailViewRowsInChinese)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("b.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(500, 'x'));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QtDialogs dlg;
+    EXPECT_TRUE(whileShown<QFileDialog>([&] { dlg.fileDialog(false, qtFileFilter(QStringLiteral("*.txt")), dir.filePath("x")); },
+                                        [&](QFileDialog *d) {
+        d->setViewMode(QFileDialog::Detail);
+        auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        const QModelIndex root = tree->rootIndex();
+        QAbstractItemModel *m = tree->model();
+        // The dates come in once the folder has been read.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (m->rowCount(root) != 2)
+                return false;
+            for (int r = 0; r < 2; ++r)
+                if (m->index(r, 3, root).data().toString().isEmpty())
+                    return false;
+            return true;
+        })) << "rows: " << m->rowCount(root);
+        for (int r = 0; r < 2; ++r) {
+            const QString name = m->index(r, 0, root).data().toString();
+            SCOPED_TRACE(name.toStdString());
+            if (name == QLatin1String("b.txt"))
+                expectChinese(m->index(r, 1, root).data().toString(), "size");
+            for (int c : {2, 3})
+                expectChinese(m->index(r, c, root).data().toString(), c == 2 ? "kind" : "date");
+        }
+    }));
 }
 
 TEST_F(ChineseQtTexts, TextPaneMenu)
