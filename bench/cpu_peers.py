@@ -9,7 +9,8 @@ let it settle, then read the CPU time of the process and its children over a win
 
     cpu_peers.py BUILD_DIR [--rounds N] [--window S]
 
-Rows: Velmora playing (looping the default region), Velmora paused (F4), Celluloid, SMPlayer,
+Rows: Velmora playing (looping the default region), Velmora paused (F4; measured once the hold
+has lasted long enough for the player to close its output stream, QUIET_AFTER), Celluloid, SMPlayer,
 mpv's command line. Then start to window shown and peak memory (at start, and while playing an
 hour-long mp3) for Velmora and Celluloid. Exits 1 when a target is missed:
   paused <= 1 ms CPU per second and < 2 main-thread wakeups per second;
@@ -18,6 +19,8 @@ hour-long mp3) for Velmora and Celluloid. Exits 1 when a target is missed:
 """
 import argparse
 import os
+
+QUIET_AFTER = 31   # s: the player closes its output after a hold of 30 s (MpvPlayer::kQuietAfterMs)
 import shutil
 import signal
 import statistics
@@ -235,6 +238,9 @@ def measure(sess, cmd, media, kind, settle, window):
         if kind == "velmora-paused":
             time.sleep(1)
             subprocess.run(["xdotool", "key", "F4"])
+            # Shorter holds keep the output stream open, fed with silence, so that going on
+            # starts on the very sample the sound stopped on.
+            time.sleep(QUIET_AFTER)
         time.sleep(settle)
         c0, w0, t0 = cpu_ticks(p.pid), switches(p.pid), time.monotonic()
         time.sleep(window)

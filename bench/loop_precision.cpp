@@ -19,8 +19,12 @@
 // and the tone's pitch. The same region through mpv's command-line player at the same speed, with
 // its default filter (scaletempo2) and with Rubber Band, is the comparison.
 //
+// Pausing and going on (F4 twice) is measured on the counter too: the sound must go on from the
+// frame after the last one heard, while the player keeps its output stream open; after a hold
+// long enough for it to close the stream, what is heard again is reported.
+//
 // Exits with 1 when a figure of Velmora misses its target. --only=speed or --only=normal runs
-// one half.
+// one half; --only=pause the pauses alone.
 #include "BenchSupport.h"
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
@@ -415,6 +419,44 @@ SeekFigures seekFigures(const std::string &label, const Decoded &d, const std::v
     return f;
 }
 
+// Pause and go on (F4 twice): where the sound goes on in the media against the frame heard last
+// before the pause. From the last run that starts on the region's start (playback enters the
+// region there), every break of the run of frames is a pause, or an underrun, which the same
+// rule measures: the media must go on where it stopped. Holds of longer than the player keeps its
+// output stream open are counted apart.
+constexpr int kOutputKeptMs = 1500;   // the player's own wait is longer; shortened for the bench
+
+struct ResumeFigures {
+    int n = 0;
+    double offMin = 0, offMax = 0;   // first frame after - (last frame before + 1), ms
+    double holdMin = 0, holdMax = 0; // silence between, ms
+};
+
+std::pair<ResumeFigures, ResumeFigures> resumeFigures(const Decoded &d, double regionStart)
+{
+    size_t from = d.segs.size();
+    for (size_t j = 0; j < d.segs.size(); ++j)
+        if (std::labs(d.segs[j].first - std::lround(regionStart * kRate)) <= 1)
+            from = j;
+    std::vector<double> off[2], hold[2];
+    for (size_t j = from + 1; j < d.segs.size(); ++j) {
+        const double h = ms(double(d.segs[j].gapBefore));
+        const int k = h >= kOutputKeptMs ? 1 : 0;
+        off[k].push_back(ms(double(d.segs[j].first - (d.segs[j - 1].last + 1))));
+        hold[k].push_back(h);
+    }
+    ResumeFigures f[2];
+    for (int k : {0, 1}) {
+        f[k].n = int(off[k].size());
+        if (!f[k].n) continue;
+        f[k].offMin = *std::min_element(off[k].begin(), off[k].end());
+        f[k].offMax = *std::max_element(off[k].begin(), off[k].end());
+        f[k].holdMin = *std::min_element(hold[k].begin(), hold[k].end());
+        f[k].holdMax = *std::max_element(hold[k].begin(), hold[k].end());
+    }
+    return {f[0], f[1]};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Our program: the real player behind a probe that notes the seeks and loops it is asked for.
 
@@ -461,10 +503,12 @@ struct OursRun {
 // `script` runs commands at given times after playback starts.
 OursRun runOurs(const std::string &file, float startPos, float endPos, Drive drive, int runMs,
                 const std::vector<std::pair<int, std::function<void(Form1State &, Player &)>>> &script,
-                const std::vector<std::string> &scriptKinds, double speed = 1.0)
+                const std::vector<std::string> &scriptKinds, double speed = 1.0, int quietAfterMs = -1)
 {
     OursRun r;
     auto mpv = std::make_unique<MpvPlayer>(QStringLiteral("pulse"));
+    if (quietAfterMs > 0)
+        mpv->setQuietAfter(quietAfterMs);
     Probe mp(*mpv);
     RecordingView view;
     Form1State st;
@@ -714,6 +758,12 @@ struct SeekRow {
     SeekFigures f;
 };
 
+struct ResumeRow {
+    std::string latency;
+    ResumeFigures shortHolds, longHolds;
+    bool ran = false;
+};
+
 std::string range(double lo, double hi)
 {
     char b[64];
@@ -754,6 +804,7 @@ int main(int argc, char **argv)
             listenB = std::atof(v.substr(c3 + 1).c_str());
         }
     }
+    const bool runPause = only.empty() || only == "normal" || only == "pause";
     const bool runNormal = only.empty() || only == "normal";
     const bool runSpeed = only.empty() || only == "speed";
 
@@ -810,10 +861,11 @@ int main(int argc, char **argv)
 
     std::vector<LoopRow> loops;
     std::vector<SeekRow> seeks;
+    std::vector<ResumeRow> resumes;
     long badTotal = 0;
 
     for (const bool lowLatency : {true, false}) {
-        if (!runNormal) break;
+        if (!runPause) break;
         const std::string lat = lowLatency ? "low (20 ms)" : "default";
         pid_t keeper = -1;
         if (lowLatency) {
@@ -830,6 +882,7 @@ int main(int argc, char **argv)
             {"default region, 3 s file", short3, 0.0f, 0.0f, 17500},
         };
         for (const Case &c : cases) {
+            if (!runNormal) break;
             const double a = c.a, b = passEnd(c.b == 0 ? shortEnd : c.b);
             for (Drive d : {Drive::Engine, Drive::Polling}) {
                 rec.start(g_tmp + "/rec.raw");
@@ -849,8 +902,33 @@ int main(int argc, char **argv)
             loops.push_back({lat, c.name, "mpv --ab-loop", loopFigures(dec, a, b)});
         }
 
-        // Single seeks while playing, inside the region 5 to 25 s.
+        // Pause and go on inside the region 5 to 25 s, once playback is well under way: holds of
+        // 0.8 s and 1 s, and of 2.5 s and 3 s, long enough for the player (told to close its
+        // output stream after 1.5 s here) to close it meanwhile.
         {
+            using Cmd = std::function<void(Form1State &, Player &)>;
+            const auto t0 = Clock::now();
+            const Cmd f4 = [t0](Form1State &, Player &mp) {
+                if (g_verbose)
+                    std::fprintf(stderr, "   F4 at %.3f s, the player at %.5f, state %d\n",
+                                 std::chrono::duration<double>(Clock::now() - t0).count(),
+                                 mp.currentPosition().value_or(-1), mp.playState().value_or(-1));
+                repeat::Pause(mp);
+            };
+            const std::vector<std::pair<int, Cmd>> script = {
+                {3000, f4}, {3800, f4}, {4600, f4}, {5600, f4}, {6400, f4}, {8900, f4}, {9700, f4}, {12700, f4}};
+            rec.start(g_tmp + "/rec.raw");
+            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 13500, script,
+                                std::vector<std::string>(script.size(), "F4"), 1.0, kOutputKeptMs);
+            const Decoded dec = decode(rec.stop());
+            dump((lat + ", pause and go on, Velmora").c_str(), dec);
+            badTotal += dec.badFrames;
+            const auto [shortHolds, longHolds] = resumeFigures(dec, 5.0);
+            resumes.push_back({lat, shortHolds, longHolds, r.ok});
+        }
+
+        // Single seeks while playing, inside the region 5 to 25 s.
+        if (runNormal) {
             using Cmd = std::function<void(Form1State &, Player &)>;
             const Cmd f5 = [](Form1State &st, Player &mp) { repeat::Back(st, mp); };
             const Cmd f7 = [](Form1State &st, Player &mp) { repeat::Backwardseek(st, mp); };
@@ -968,9 +1046,32 @@ int main(int argc, char **argv)
             if (r.subject.rfind("Velmora ", 0) == 0)   // F5, F7 and Ctrl+F7 alike
                 met = met && r.f.n > 0 && r.f.missed == 0 && r.f.landMax <= 5 && r.f.landMin >= -1 && r.f.gapMax <= 5;
         }
+    }
+    if (runPause) {
+        std::printf("\nPause and go on (F4 twice) while playing (ms; off = first frame heard after the pause -\n"
+                    "the frame after the last one heard before it: 0 = on the very sample, > 0 skipped,\n"
+                    "< 0 heard twice; hold = the silence between)\n\n");
+        std::printf("%-12s %-26s %6s %14s %18s\n", "output", "subject", "pauses", "off", "hold");
+        for (const auto &r : resumes) {
+            const std::pair<const char *, const ResumeFigures *> rows[] = {
+                {"Velmora F4, output kept", &r.shortHolds}, {"Velmora F4, output closed", &r.longHolds}};
+            for (const auto &[name, f] : rows)
+                std::printf("%-12s %-26s %6d %14s %18s\n", r.latency.c_str(), name, f->n,
+                            f->n ? range(f->offMin, f->offMax).c_str() : "n/a",
+                            f->n ? range(f->holdMin, f->holdMax).c_str() : "");
+            // With the output kept, on the very sample; closed, nothing skipped, and no more heard
+            // again than the output had still to play at the pause.
+            met = met && r.ran && r.shortHolds.n == 2 && std::fabs(r.shortHolds.offMin) <= 1 &&
+                  std::fabs(r.shortHolds.offMax) <= 1 && r.longHolds.n >= 1 && r.longHolds.offMax <= 1 &&
+                  r.longHolds.offMin >= -400;
+        }
+    }
+    if (runNormal || runPause) {
         std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
         std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
-                    "seeks: <= 5 ms late, <= 5 ms silence): %s\n", met ? "yes" : "NO");
+                    "seeks: <= 5 ms late, <= 5 ms silence; pauses: going on within 1 ms of where the sound stopped,\n"
+                    "after the output was closed nothing skipped and <= 400 ms heard again): %s\n",
+                    met ? "yes" : "NO");
     }
 
     if (runSpeed) {

@@ -32,7 +32,7 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
 {
     quietTimer_ = new QTimer(this);
     quietTimer_->setSingleShot(true);
-    quietTimer_->setInterval(1500);
+    quietTimer_->setInterval(kQuietAfterMs);
     connect(quietTimer_, &QTimer::timeout, this, &MpvPlayer::quietWhenSettled);
     h = mpv_create();
     if (!h)
@@ -346,6 +346,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
+    holdSince_ = nowUs();
     quietTimer_->start();
     return setProp("pause", "yes");
 }
@@ -360,6 +361,7 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
+    holdSince_ = nowUs();
     quietTimer_->start();
     return true;
 }
@@ -371,12 +373,21 @@ bool MpvPlayer::stop()
 // again, running on, before playback goes on.
 // Not before the hold has settled: reopening restarts the engine where it is at that moment,
 // and a seek still on its way (a stop's return to the start) would be lost to it.
+void MpvPlayer::setQuietAfter(int ms)
+{
+    quietTimer_->setInterval(ms);
+}
+
 void MpvPlayer::quietWhenSettled()
 {
     if (!h || !userPaused_ || outputQuiet_)
         return;
+    // A retry below may come after the hold it was for ended and a new one began: that one
+    // has its own timer.
+    if (nowUs() - holdSince_ < std::int64_t(quietTimer_->interval()) * 1000 - 50000)
+        return;
     if (seekPending_ || opening()) {
-        quietTimer_->start();
+        QTimer::singleShot(100, this, &MpvPlayer::quietWhenSettled);
         return;
     }
     quietOutput(true);

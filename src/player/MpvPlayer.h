@@ -43,6 +43,13 @@ public:
     bool isValid() const { return h != nullptr; }
     // True while the output stream is closed because the user holds playback.
     bool outputClosed() const { return outputQuiet_; }
+    // How long a hold (pause or stop) lasts before the output stream is closed. Going on from an
+    // open stream continues on the very sample the sound stopped on; from a closed one the
+    // engine is put back where it reported the hold, which is what the output had still to
+    // play at the pause (about 0.1 s) before that sample, so that much is heard again. Long
+    // enough for a pause to type a sentence; shorter in tests.
+    static constexpr int kQuietAfterMs = 30000;
+    void setQuietAfter(int ms);
 
     // The engine's own current value of a property, as text (nullopt when it has none): what it
     // really does, not what this object last asked of it.
@@ -95,6 +102,7 @@ private:
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
     bool outputQuiet_ = false; // the output stream is closed while the user holds playback
     QTimer *quietTimer_ = nullptr;
+    std::int64_t holdSince_ = 0;   // when the current hold began (nowUs)
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown

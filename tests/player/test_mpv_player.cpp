@@ -110,6 +110,7 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
 // the media: a pause goes on from where it held, a stop stays at the start and plays from it.
 TEST_F(MpvPlayerTest, ALongHoldClosesTheOutputAndKeepsThePosition)
 {
+    mp.setQuietAfter(1000);
     openPlaying("three.wav");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.5; }, 5000));
     ASSERT_TRUE(mp.pause());
