@@ -902,31 +902,6 @@ int main(int argc, char **argv)
             loops.push_back({lat, c.name, "mpv --ab-loop", loopFigures(dec, a, b)});
         }
 
-        // Pause and go on inside the region 5 to 25 s, once playback is well under way: holds of
-        // 0.8 s and 1 s, and of 2.5 s and 3 s, long enough for the player (told to close its
-        // output stream after 1.5 s here) to close it meanwhile.
-        {
-            using Cmd = std::function<void(Form1State &, Player &)>;
-            const auto t0 = Clock::now();
-            const Cmd f4 = [t0](Form1State &, Player &mp) {
-                if (g_verbose)
-                    std::fprintf(stderr, "   F4 at %.3f s, the player at %.5f, state %d\n",
-                                 std::chrono::duration<double>(Clock::now() - t0).count(),
-                                 mp.currentPosition().value_or(-1), mp.playState().value_or(-1));
-                repeat::Pause(mp);
-            };
-            const std::vector<std::pair<int, Cmd>> script = {
-                {3000, f4}, {3800, f4}, {4600, f4}, {5600, f4}, {6400, f4}, {8900, f4}, {9700, f4}, {12700, f4}};
-            rec.start(g_tmp + "/rec.raw");
-            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 13500, script,
-                                std::vector<std::string>(script.size(), "F4"), 1.0, kOutputKeptMs);
-            const Decoded dec = decode(rec.stop());
-            dump((lat + ", pause and go on, Velmora").c_str(), dec);
-            badTotal += dec.badFrames;
-            const auto [shortHolds, longHolds] = resumeFigures(dec, 5.0);
-            resumes.push_back({lat, shortHolds, longHolds, r.ok});
-        }
-
         // Single seeks while playing, inside the region 5 to 25 s.
         if (runNormal) {
             using Cmd = std::function<void(Form1State &, Player &)>;
@@ -962,6 +937,31 @@ int main(int argc, char **argv)
             seeks.push_back({lat, "mpv seek absolute+exact",
                              seekFigures("seek", dec2, targets, std::vector<std::string>(targets.size(), "seek"), "seek")});
         }
+        // Pause and go on inside the region 5 to 25 s, once playback is well under way: holds of
+        // 0.8 s and 1 s, and of 2.5 s and 3 s, long enough for the player (told to close its
+        // output stream after 1.5 s here) to close it meanwhile.
+        {
+            using Cmd = std::function<void(Form1State &, Player &)>;
+            const auto t0 = Clock::now();
+            const Cmd f4 = [t0](Form1State &, Player &mp) {
+                if (g_verbose)
+                    std::fprintf(stderr, "   F4 at %.3f s, the player at %.5f, state %d\n",
+                                 std::chrono::duration<double>(Clock::now() - t0).count(),
+                                 mp.currentPosition().value_or(-1), mp.playState().value_or(-1));
+                repeat::Pause(mp);
+            };
+            const std::vector<std::pair<int, Cmd>> script = {
+                {3000, f4}, {3800, f4}, {4600, f4}, {5600, f4}, {6400, f4}, {8900, f4}, {9700, f4}, {12700, f4}};
+            rec.start(g_tmp + "/rec.raw");
+            OursRun r = runOurs(long30, 5.0f, 25.0f, Drive::Engine, 13500, script,
+                                std::vector<std::string>(script.size(), "F4"), 1.0, kOutputKeptMs);
+            const Decoded dec = decode(rec.stop());
+            dump((lat + ", pause and go on, Velmora").c_str(), dec);
+            badTotal += dec.badFrames;
+            const auto [shortHolds, longHolds] = resumeFigures(dec, 5.0);
+            resumes.push_back({lat, shortHolds, longHolds, r.ok});
+        }
+
         if (keeper > 0) stopChild(keeper);
     }
 
