@@ -347,6 +347,10 @@ LoopFigures loopFigures(const Decoded &d, double aSec, double bSec)
             land.push_back(ms(c.first - A));
             gap.push_back(ms(c.gapBefore));
             ends.push_back(p.last + 1);  // one past the last frame heard: where the pass ended
+        } else if (land.empty() && std::labs(p.first - A) <= 2 && c.first <= p.last) {
+            // The lead-in reached the start point and was sent back to it: the region entered
+            // twice, its first moment heard twice.
+            ++f.otherBreaks;
         } else if (!land.empty() || (k > 1 && isDropout(p, c))) {
             // Before the first pass only underruns count: the rest is the lead-in seek.
             if (isDropout(p, c)) {
@@ -1012,7 +1016,8 @@ int main(int argc, char **argv)
     if (runNormal) {
         std::printf("\nRepetition: what is heard at each pass (ms; landing = first frame heard - start point,\n"
                     "gap = silence before it, spread = max - min of where the passes ended, end = median\n"
-                    "end - intended end at EndPos - 0.03; breaks = other jumps inside the passes;\n"
+                    "end - intended end at EndPos - 0.03; breaks = other jumps inside the passes, or the\n"
+                    "region entered twice on the way in;\n"
                     "dropouts = output underruns inside the passes, count (longest silence ms))\n\n");
         std::printf("%-12s %-32s %-14s %6s %14s %8s %8s %8s %6s %9s\n", "output", "case", "subject", "passes",
                     "landing", "gap", "spread", "end", "breaks", "dropouts");

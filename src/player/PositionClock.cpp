@@ -101,10 +101,14 @@ double PositionClock::heard(double raw, const Engine &e)
     // of what is heard now.
     const double recent = now_ - reportedAt_ <= 1000000 ? lastReported_ : std::numeric_limits<double>::lowest();
     double p = raw;
-    // Short of a landed seek the engine's reads only rise towards it (or hold, while paused). A
-    // read that falls instead is a jump of the engine's own: a target within the output's buffer
-    // of the loop's end is looped past before it is heard there, and is never read.
-    if (floorActive_ && raw < floorRaw_ - 0.05)
+    // Short of a landed seek the engine's reads rise towards it (or hold, while paused). A read
+    // that falls further than the output's buffer holds is a jump of the engine's own, and so is
+    // any fall with the target inside its loop past the start: a target within the buffer of the
+    // loop's end is looped past before it is heard there, and is never read. A smaller fall is
+    // the engine learning its output's latency (a stream just opened reads up to 0.1 s short for
+    // a while): taken for a jump, it would send playback into a region twice.
+    if (floorActive_ && raw < floorRaw_ - 0.05 &&
+        (raw < floorRaw_ - tail || (e.loop && floor_ > e.loopA + eps)))
         floorActive_ = false;
     if (floorActive_) {
         floorRaw_ = raw;

@@ -77,6 +77,13 @@ TEST(PositionClock, ReadsTheEngineOnlyWhenItMustAndReportsWhatIsHeard)
          "heard there, and what is heard goes on round the loop, not held at the target",
          {op(Op::SeekLanded, 1.45), read(0, looping, 1.3, 1.45), read(10, looping, 1.35, 1.45),
           read(20, looping, 0.96, 1.46), read(30, looping, 0.99, 1.49), carried(40, looping, 1.0)}},
+        {"a landed seek, then reads that fall short of it by less than the output's buffer while a fresh "
+         "stream's latency settles: still the floor, with the loop's start as the target or with no loop",
+         {op(Op::SeekLanded, 1.0), read(0, looping, 0.98, 1.0), read(10, looping, 0.9, 1.0),
+          read(20, looping, 0.95, 1.0), read(30, looping, 1.0, 1.0), op(Op::SeekLanded, 2.0),
+          read(40, playing, 1.99, 2.0), read(50, playing, 1.88, 2.0), read(60, playing, 2.0, 2.0)}},
+        {"a landed seek, then a fall past the output's buffer: a jump of the engine's own (the file looped)",
+         {op(Op::SeekLanded, 2.9), read(0, playing, 2.8, 2.9), read(10, playing, 0.02, 0.02)}},
         {"a new seek ends the floor of the last",
          {op(Op::SeekLanded, 2.0), op(Op::SeekIssued), read(0, paused, 1.5, 1.5)}},
         {"where a seek landed counts as heard: no pass's end is taken from before it",
