@@ -19,8 +19,6 @@ hour-long mp3) for Velmora and Celluloid. Exits 1 when a target is missed:
 """
 import argparse
 import os
-
-QUIET_AFTER = 31   # s: the player closes its output after a hold of 30 s (MpvPlayer::kQuietAfterMs)
 import shutil
 import signal
 import statistics
@@ -34,6 +32,7 @@ PAGE = os.sysconf("SC_PAGE_SIZE")
 # Velmora's figures before the monitor learnt to rest (MiB), which this must not exceed.
 BEFORE_START_MIB = 76
 BEFORE_PLAYING_MIB = 93
+QUIET_AFTER = 31   # s: the player closes its output after a hold of 30 s (MpvPlayer::kQuietAfterMs)
 
 
 def wait_for(secs, fn, step=0.05):
