@@ -9,11 +9,13 @@ let it settle, then read the CPU time of the process and its children over a win
 
     cpu_peers.py BUILD_DIR [--rounds N] [--window S]
 
-Rows: Velmora playing (looping the default region), Velmora paused (F4; measured once the hold
-has lasted long enough for the player to close its output stream, QUIET_AFTER), Celluloid, SMPlayer,
-mpv's command line. Then start to window shown and peak memory (at start, and while playing an
+Rows: Velmora playing (looping the default region), Velmora paused (F4) within the hold (its
+output stream kept open, fed with silence, so that going on starts on the very sample) and once the
+hold has lasted long enough for the player to close its output stream (QUIET_AFTER), Celluloid,
+SMPlayer, mpv's command line. Then start to window shown and peak memory (at start, and while playing an
 hour-long mp3) for Velmora and Celluloid. Exits 1 when a target is missed:
-  paused <= 1 ms CPU per second and < 2 main-thread wakeups per second;
+  paused, once the output is closed, <= 1 ms CPU per second and < 2 main-thread wakeups per
+  second (within the hold the figure is printed, with no target);
   playing <= 1.0x Celluloid's median;
   start time and peak memory no worse than before (76 MiB at start, 93 MiB playing).
 """
@@ -234,13 +236,17 @@ def measure(sess, cmd, media, kind, settle, window):
                 return None
         if not wait_for(20, streams):
             return None
-        if kind == "velmora-paused":
+        if kind in ("velmora-paused", "velmora-holding"):
             time.sleep(1)
             subprocess.run(["xdotool", "key", "F4"])
+        if kind == "velmora-paused":
             # Shorter holds keep the output stream open, fed with silence, so that going on
             # starts on the very sample the sound stopped on.
             time.sleep(QUIET_AFTER)
         time.sleep(settle)
+        if kind == "velmora-holding":
+            # The whole window within the hold, however long a window was asked for.
+            window = min(window, QUIET_AFTER - 3 - settle)
         c0, w0, t0 = cpu_ticks(p.pid), switches(p.pid), time.monotonic()
         time.sleep(window)
         c1, w1, t1 = cpu_ticks(p.pid), switches(p.pid), time.monotonic()
@@ -309,7 +315,8 @@ def main():
         short, hour = make_media(tmp, root)
         cmds = players(build, tmp)
         rows = [("velmora", "velmora", "Velmora playing (looping)"),
-                ("velmora-paused", "velmora", "Velmora paused (F4)"),
+                ("velmora-holding", "velmora", "Velmora paused, output kept"),
+                ("velmora-paused", "velmora", "Velmora paused, output closed"),
                 ("celluloid", "celluloid", "Celluloid (GTK + libmpv)"),
                 ("smplayer", "smplayer", "SMPlayer (Qt, mpv child)"),
                 ("mpv", "mpv", "mpv command line, no window")]
@@ -354,6 +361,8 @@ def main():
             print(f"  {'ok  ' if cond else 'MISS'} {what}")
             ok = ok and cond
         print("\nTargets")
+        print(f"  info paused within the hold (output kept open for an exact going on): "
+              f"{med['velmora-holding']:.2f} ms CPU/s, {wmed['velmora-holding']:.2f} main-thread wakeups/s")
         check(med["velmora-paused"] <= 1.0, f"paused: {med['velmora-paused']:.2f} ms CPU/s <= 1")
         check(wmed["velmora-paused"] < 2.0, f"paused: {wmed['velmora-paused']:.2f} main-thread wakeups/s < 2")
         check(med["velmora"] <= med["celluloid"],
