@@ -32,7 +32,6 @@ MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(pare
 {
     quietTimer_ = new QTimer(this);
     quietTimer_->setSingleShot(true);
-    quietTimer_->setInterval(kQuietAfterMs);
     connect(quietTimer_, &QTimer::timeout, this, &MpvPlayer::quietWhenSettled);
     h = mpv_create();
     if (!h)
@@ -346,8 +345,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
-    holdSince_ = nowUs();
-    quietTimer_->start();
+    quietTimer_->start(quietAfterMs_);
     return setProp("pause", "yes");
 }
 
@@ -361,8 +359,7 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
-    holdSince_ = nowUs();
-    quietTimer_->start();
+    quietTimer_->start(quietAfterMs_);
     return true;
 }
 
@@ -372,25 +369,22 @@ bool MpvPlayer::stop()
 // silent output takes its place), so a paused program costs nothing; the real output is opened
 // again, running on, before playback goes on.
 // Not before the hold has settled: reopening restarts the engine where it is at that moment,
-// and a seek still on its way (a stop's return to the start) would be lost to it.
-void MpvPlayer::setQuietAfter(int ms)
-{
-    quietTimer_->setInterval(ms);
-}
-
+// and a seek still on its way (a stop's return to the start) would be lost to it. The retry
+// runs on the hold's own timer, so whatever ends the hold or begins another cancels it.
 void MpvPlayer::quietWhenSettled()
 {
     if (!h || !userPaused_ || outputQuiet_)
         return;
-    // A retry below may come after the hold it was for ended and a new one began: that one
-    // has its own timer.
-    if (nowUs() - holdSince_ < std::int64_t(quietTimer_->interval()) * 1000 - 50000)
-        return;
     if (seekPending_ || opening()) {
-        QTimer::singleShot(100, this, &MpvPlayer::quietWhenSettled);
+        quietTimer_->start(100);
         return;
     }
     quietOutput(true);
+}
+
+void MpvPlayer::setQuietAfter(int ms)
+{
+    quietAfterMs_ = ms;
 }
 
 void MpvPlayer::quietOutput(bool quiet, bool keepPosition)
@@ -404,8 +398,8 @@ void MpvPlayer::quietOutput(bool quiet, bool keepPosition)
     setProp("audio-stream-silence", quiet ? "no" : "yes");
     // Closed means gone from the sound server too: a corked stream still has its client woken
     // for timing updates. Reconnecting costs a few tens of milliseconds when playback goes on.
+    // Setting the output reopens it, with the stream-silence setting above.
     setProp("ao", quiet ? "null" : ao_.constData());
-    command({"ao-reload"});
     if (at)
         issueSeek(*at);
 }

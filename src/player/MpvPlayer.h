@@ -102,7 +102,7 @@ private:
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
     bool outputQuiet_ = false; // the output stream is closed while the user holds playback
     QTimer *quietTimer_ = nullptr;
-    std::int64_t holdSince_ = 0;   // when the current hold began (nowUs)
+    int quietAfterMs_ = kQuietAfterMs;
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
