@@ -21,7 +21,8 @@
 //
 // Pausing and going on (F4 twice) is measured on the counter too: the sound must go on from the
 // frame after the last one heard, while the player keeps its output stream open; after a hold
-// long enough for it to close the stream, what is heard again is reported.
+// long enough for it to close the stream, what is heard again is reported, and how soon the sound
+// is back.
 //
 // Exits with 1 when a figure of Velmora misses its target. --only=speed or --only=normal runs
 // one half; --only=pause the pauses alone.
@@ -429,6 +430,10 @@ SeekFigures seekFigures(const std::string &label, const Decoded &d, const std::v
 // rule measures: the media must go on where it stopped. Holds of longer than the player keeps its
 // output stream open are counted apart.
 constexpr int kOutputKeptMs = 1500;   // the player's own wait is longer; shortened for the bench
+// The longest hold the script asks for of each kind (kept, closed), and how much longer the
+// silence may last: the sound must be back within that of the key going on.
+constexpr double kLongestHeldMs[2] = {1000, 3000};
+constexpr double kGoOnWithinMs = 300;
 
 struct ResumeFigures {
     int n = 0;
@@ -766,6 +771,7 @@ struct ResumeRow {
     std::string latency;
     ResumeFigures shortHolds, longHolds;
     bool ran = false;
+    bool sinkRunning = false;   // another stream kept the sink running while the output was closed
 };
 
 std::string range(double lo, double hi)
@@ -963,7 +969,7 @@ int main(int argc, char **argv)
             dump((lat + ", pause and go on, Velmora").c_str(), dec);
             badTotal += dec.badFrames;
             const auto [shortHolds, longHolds] = resumeFigures(dec, 5.0);
-            resumes.push_back({lat, shortHolds, longHolds, r.ok});
+            resumes.push_back({lat, shortHolds, longHolds, r.ok, lowLatency});
         }
 
         if (keeper > 0) stopChild(keeper);
@@ -1055,7 +1061,12 @@ int main(int argc, char **argv)
     if (runPause) {
         std::printf("\nPause and go on (F4 twice) while playing (ms; off = first frame heard after the pause -\n"
                     "the frame after the last one heard before it: 0 = on the very sample, > 0 skipped,\n"
-                    "< 0 heard twice; hold = the silence between)\n\n");
+                    "< 0 heard twice; hold = the silence between, of holds of at most %.0f and %.0f ms asked for;\n"
+                    "a go-on not heard before the next pause merges two holds into one. At the default latency\n"
+                    "nothing else plays on the sink while the output is closed: this test sink, idle, renders up\n"
+                    "to 2 s ahead, and any stream opened on it is heard that late (mpv's own player too), so\n"
+                    "there the sound's return after a closed output is shown but not timed)\n\n",
+                    kLongestHeldMs[0], kLongestHeldMs[1]);
         std::printf("%-12s %-26s %6s %14s %18s\n", "output", "subject", "pauses", "off", "hold");
         for (const auto &r : resumes) {
             const std::pair<const char *, const ResumeFigures *> rows[] = {
@@ -1065,18 +1076,22 @@ int main(int argc, char **argv)
                             f->n ? range(f->offMin, f->offMax).c_str() : "n/a",
                             f->n ? range(f->holdMin, f->holdMax).c_str() : "");
             // With the output kept, on the very sample; closed, nothing skipped, and no more heard
-            // again than the output had still to play at the pause.
+            // again than the output had still to play at the pause. Either way each pause is heard
+            // as its own, its sound back soon after the key.
             met = met && r.ran && r.shortHolds.n == 2 && std::fabs(r.shortHolds.offMin) <= 1 &&
                   std::fabs(r.shortHolds.offMax) <= 1 && r.longHolds.n >= 1 && r.longHolds.offMax <= 1 &&
-                  r.longHolds.offMin >= -400;
+                  r.longHolds.offMin >= -400 && r.shortHolds.holdMax <= kLongestHeldMs[0] + kGoOnWithinMs;
+            if (r.sinkRunning)
+                met = met && r.longHolds.n == 2 && r.longHolds.holdMax <= kLongestHeldMs[1] + kGoOnWithinMs;
         }
     }
     if (runNormal || runPause) {
         std::printf("\nframes that were neither silence nor media (must be 0 for bit-exact decoding): %ld\n", badTotal);
         std::printf("Velmora within targets (loops: landing, gap, spread <= 1 ms over >= 5 passes; "
                     "seeks: <= 5 ms late, <= 5 ms silence; pauses: going on within 1 ms of where the sound stopped,\n"
-                    "after the output was closed nothing skipped and <= 400 ms heard again): %s\n",
-                    met ? "yes" : "NO");
+                    "after the output was closed nothing skipped and <= 400 ms heard again; the sound back within\n"
+                    "%.0f ms of going on): %s\n",
+                    kGoOnWithinMs, met ? "yes" : "NO");
     }
 
     if (runSpeed) {
