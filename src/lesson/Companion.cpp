@@ -1,11 +1,11 @@
 #include "lesson/Companion.h"
 
+#include "codec/TextCodec.h"
 #include "lesson/Readers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace lesson {
@@ -14,33 +14,10 @@ namespace {
 
 const char *const kExtensions[] = {".lrc", ".srt", ".vtt"};
 
-// The text of a transcript: a byte-order mark settles it, else UTF-8 when the bytes are valid
-// UTF-8, else GB18030 (files made on Simplified-Chinese Windows). nullopt for binary bytes.
-std::optional<QString> decode(const QByteArray &bytes)
+// No text file holds a NUL byte outside UTF-16; such bytes are no transcript.
+bool binary(const QByteArray &bytes)
 {
-    struct Mark { QByteArrayView bytes; QStringConverter::Encoding conv; };
-    static const Mark marks[] = {
-        {"\xEF\xBB\xBF", QStringConverter::Utf8},
-        {"\xFF\xFE", QStringConverter::Utf16LE},
-        {"\xFE\xFF", QStringConverter::Utf16BE},
-    };
-    for (const Mark &m : marks) {
-        if (bytes.startsWith(m.bytes)) {
-            QStringDecoder dec(m.conv, QStringConverter::Flag::Stateless);
-            return QString(dec.decode(QByteArrayView(bytes).sliced(m.bytes.size())));
-        }
-    }
-    // No text file holds a NUL byte outside UTF-16.
-    if (bytes.contains('\0'))
-        return std::nullopt;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString t = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return t;
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    if (!gb.isValid())
-        return t;
-    return QString(gb.decode(bytes));
+    return !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") && bytes.contains('\0');
 }
 
 }  // namespace
@@ -76,17 +53,17 @@ std::optional<TimedTranscript> parseTimedTranscript(const QByteArray &bytes, con
 {
     if (bytes.size() > kMaxTranscriptBytes)
         return std::nullopt;
-    const auto text = decode(bytes);
-    if (!text)
+    if (binary(bytes))
         return std::nullopt;
+    const QString text = codec::decode(bytes).text;
     TimedTranscript t;
     if (fileName.endsWith(QLatin1String(".lrc"), Qt::CaseInsensitive)) {
-        t.lines = readLrc(*text);
+        t.lines = readLrc(text);
         t.endsFromNextLine = true;
     } else if (fileName.endsWith(QLatin1String(".srt"), Qt::CaseInsensitive)) {
-        t.lines = readSrt(*text);
+        t.lines = readSrt(text);
     } else if (fileName.endsWith(QLatin1String(".vtt"), Qt::CaseInsensitive)) {
-        t.lines = readVtt(*text);
+        t.lines = readVtt(text);
     }
     if (t.lines.empty())
         return std::nullopt;

@@ -122,6 +122,10 @@ TEST(TranscriptFile, EncodingsAndWhatIsNoTranscript)
         EXPECT_TRUE(t->endsFromNextLine);
         EXPECT_EQ(shown(t->lines), want) << r.name;
     }
+    // Western Windows subtitles.
+    const auto western = lesson::parseTimedTranscript("00:01,000 --> 00:02,000\r\ncaf\xe9 cr\xe8me\r\n", QStringLiteral("x.srt"));
+    ASSERT_TRUE(western);
+    EXPECT_EQ(shown(western->lines), std::vector<std::string>{"1000-2000 café crème"});
     const auto srt = lesson::parseTimedTranscript("00:01,000 --> 00:02,000\nA", QStringLiteral("x.Srt"));
     ASSERT_TRUE(srt);
     EXPECT_FALSE(srt->endsFromNextLine);
