@@ -1,7 +1,6 @@
 #include "lesson/Refine.h"
 
 #include "analysis/Frames.h"
-#include "analysis/Sentences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,63 +9,44 @@ namespace lesson {
 
 namespace {
 
-// The code at or below which a frame is quieter than the given level.
-int codeBelow(double db) { return int(std::floor((db - analysis::kEnergyFloorDb) / analysis::kEnergyStepDb)); }
-
 int frameAt(double seconds) { return int(std::floor(seconds * analysis::kFramesPerSecond + 1e-9)); }
 
 }  // namespace
 
-Transcript fitToSound(const Transcript &lines, std::span<const std::uint8_t> e, const SoundFit &rules)
+Transcript fitToSound(const Transcript &lines, std::span<const analysis::Sentence> sound, double knownUntil,
+                      const SoundFit &rules)
 {
     Transcript out = lines;
-    const int n = int(e.size());
-    const analysis::Levels lv = analysis::measureLevels(e);
-    if (n == 0 || lv.loudDb - lv.floorDb < analysis::SentenceRules{}.minRangeDb)
-        return out;
-    // Sound crosses the threshold; a sentence's edges reach from it down to the edge level.
-    const int sound = codeBelow(lv.thresholdDb);
-    const int edge = std::min(sound, codeBelow(std::max(lv.floorDb + rules.edgeAboveFloorDb, lv.loudDb - rules.edgeBelowLoudDb)));
-    const int reach = int(std::lround(rules.edgeReach * analysis::kFramesPerSecond));
-    const int startReach = int(std::lround(rules.startReach * analysis::kFramesPerSecond));
-    auto at = [&e](int k) { return int(e[std::size_t(k)]); };
-
+    const int reach = int(std::lround(rules.startReach * analysis::kFramesPerSecond));
     for (Line &l : out) {
-        if (!std::isfinite(l.end) || l.end * analysis::kFramesPerSecond > n)
+        if (!std::isfinite(l.end) || l.end > knownUntil)
             continue;
         const int first = std::max(0, frameAt(l.start));
-        const int past = std::min(n, frameAt(l.end));   // frames [first, past) lie within the line
-        if (past <= first)
-            continue;
-
-        // The end: after the last frame that sounds, and its fading edge.
-        int last = past - 1;
-        while (last >= first && at(last) <= sound)
-            --last;
-        if (last < first)
+        const int past = frameAt(l.end);   // frames [first, past) lie within the line
+        // The stretches of sound that reach into the line.
+        const auto from = std::partition_point(sound.begin(), sound.end(),
+                                               [first](const analysis::Sentence &s) { return s.offset <= first; });
+        const auto to = std::partition_point(from, sound.end(), [past](const analysis::Sentence &s) { return s.onset < past; });
+        if (from == to)
             continue;   // no sound in the line: nothing to fit it to
-        for (int k = 0; k < reach && last + 1 < past && at(last + 1) > edge; ++k)
-            ++last;
-        const double end = std::min(l.end, (last + 1) * analysis::kFrameSeconds + rules.endPad);
-
-        // The start, when it lies in silence: the sound that follows within reach, and its edge.
+        const int lastSound = std::min(past, std::prev(to)->offset);
+        const double end = std::min(l.end, lastSound * analysis::kFrameSeconds + rules.endPad);
         double start = l.start;
-        if (at(first) <= edge) {
-            int onset = first;
-            while (onset <= last && onset - first <= startReach && at(onset) <= sound)
-                ++onset;
-            if (onset <= last && onset - first <= startReach) {
-                for (int k = 0; k < reach && onset - 1 > first && at(onset - 1) > edge; ++k)
-                    --onset;
-                start = std::max(l.start, onset * analysis::kFrameSeconds - rules.startPad);
-            }
-        }
+        // A start in silence: the sound that follows within reach.
+        if (from->onset > first && from->onset - first <= reach)
+            start = std::max(l.start, from->onset * analysis::kFrameSeconds - rules.startPad);
         if (end > start) {
             l.start = start;
             l.end = end;
         }
     }
     return out;
+}
+
+Transcript fitToSound(const Transcript &lines, std::span<const std::uint8_t> energy, const SoundFit &rules)
+{
+    const std::vector<analysis::Sentence> sound = analysis::findSentences(energy);
+    return fitToSound(lines, sound, double(energy.size()) * analysis::kFrameSeconds, rules);
 }
 
 }  // namespace lesson
