@@ -253,8 +253,12 @@ void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
-    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
+    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length()) {
         p1->setLength(st.MediaLen);
+        // So does the transcript's last line, which ends with the media.
+        if (transcript_ && fittedLength_ != barLength())
+            takeSentences();
+    }
     MpPanel->refresh();
     // The list moves only when the heard sentence changes.
     followHeard();

@@ -100,6 +100,13 @@ std::optional<std::int64_t> offsetMs(QStringView value)
 // The text with enhanced word stamps (<mm:ss.xx>) taken out and its spaces evened.
 QString plainText(QStringView text)
 {
+    // Most lines have no word stamps and single spaces: copied as they are.
+    if (!text.contains(QLatin1Char('<'))) {
+        text = text.trimmed();
+        const bool even = !text.contains(QLatin1String("  ")) && !text.contains(QLatin1Char('\t'))
+                          && !text.contains(QChar(0x3000));
+        return even ? text.toString() : text.toString().simplified();
+    }
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

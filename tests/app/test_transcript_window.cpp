@@ -185,4 +185,17 @@ TEST(TranscriptWindow, BadOrMissingTranscriptsLeaveThePauseFoundSentences)
     EXPECT_EQ(list->model().index(1).data(SentenceListModel::NoteRole).toString(), QStringLiteral("92%"));
     list->clearNotes();
     EXPECT_EQ(list->model().index(1).data(SentenceListModel::NoteRole).toString(), QString());
+
+    // Media the analysis cannot read: the last line waits for the length the player reports.
+    const QString stream = dir.filePath(QStringLiteral("stream.mp3"));
+    ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("stream.lrc")), "[00:01.00]a\n[00:03.00]b\n"));
+    mp.dur = 0.0;
+    w.tick();
+    media::LoadAudio(w.ctx(), stream);
+    ASSERT_EQ(w.sentences().size(), 1u);
+    mp.dur = 8.0;
+    w.tick();
+    ASSERT_EQ(w.sentences().size(), 2u);
+    EXPECT_EQ(w.sentences()[1].end, 8.0f);
+    EXPECT_EQ(list->model().rowCount(), 2);
 }
