@@ -79,13 +79,6 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-void runFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Wall-clock seconds of a process run to its end; -1 when it fails.
 double timeProcess(const QString &program, const QStringList &args)
 {
@@ -99,8 +92,8 @@ double timeProcess(const QString &program, const QStringList &args)
 }
 
 struct Round {
-    double longestGapMs = 0;
-    int ticks = 0, heardChanges = 0;
+    bench::TickGaps gaps;
+    int heardChanges = 0;
 };
 
 // The window with the lesson open, its list open and following or not, ticking for `seconds`.
@@ -124,17 +117,8 @@ Round tickGaps(const QString &media, bool withList, double seconds, double *open
             *openMs = t.nsecsElapsed() / 1e6;
         QObject::connect(&w.sentenceList()->model(), &QAbstractItemModel::dataChanged, [&r] { ++r.heardChanges; });
     }
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    QObject::connect(w.Timer1, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            r.longestGapMs = std::max(r.longestGapMs, (now - last) / 1e6);
-        last = now;
-        ++r.ticks;
-    });
-    runFor(seconds);
+    r.gaps.watch(w.Timer1);
+    bench::runFor(seconds);
     if (withList && w.sentences().size() != std::size_t(kLines))
         qFatal("the window has %zu sentences, not %d", w.sentences().size(), kLines);
     return r;
@@ -194,7 +178,7 @@ int main(int argc, char **argv)
     auto quietest = [](const std::vector<Round> &v) {
         double m = 1e9;
         for (const Round &g : v)
-            m = std::min(m, g.longestGapMs);
+            m = std::min(m, g.gaps.longestMs);
         return m;
     };
     const double gapWith = quietest(with), gapWithout = quietest(without);
@@ -214,8 +198,8 @@ int main(int argc, char **argv)
                 rounds, kPace, gapWith, gapWithout, gapWith - gapWithout);
     for (int i = 0; i < rounds; ++i)
         std::printf("  round %d: with %.1f ms (%d ticks, %d heard-line changes), without %.1f ms (%d ticks)\n", i + 1,
-                    with[size_t(i)].longestGapMs, with[size_t(i)].ticks, with[size_t(i)].heardChanges / 2,
-                    without[size_t(i)].longestGapMs, without[size_t(i)].ticks);
+                    with[size_t(i)].gaps.longestMs, with[size_t(i)].gaps.ticks, with[size_t(i)].heardChanges / 2,
+                    without[size_t(i)].gaps.longestMs, without[size_t(i)].gaps.ticks);
     const bool fast = bestOurs <= 20 && lines == std::size_t(kLines), smooth = gapWith - gapWithout <= 5;
     std::printf("verdict: read %s, tick gap %s\n", fast ? "ok" : "MISSED", smooth ? "ok" : "MISSED");
     return fast && smooth ? 0 : 1;
