@@ -5,7 +5,7 @@
 #                             repeat region (set with F2 and F3 as a user would)
 #   docs/screenshot-sentences.png the sample lesson's waveform in the region bar, a tick at each
 #                             sentence found, after F11 and F9 twice: its second sentence loops
-#   docs/screenshot-list.png     the sample lesson beside its sentence list (F10), the second line
+#   docs/screenshot-list.png     the sample lesson beside its sentence list (Ctrl+T), the second line
 #                             highlighted as the one being heard
 #   docs/screenshot-about.png    the about box (关于 → 关于....)
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
@@ -160,12 +160,12 @@ sleep 1.5
 import -window "$win" docs/screenshot-sentences.png
 echo "readme-shots: docs/screenshot-sentences.png"
 
-# The sentence list (F10) beside the main window, the looping second line highlighted. With no
+# The sentence list (Ctrl+T) beside the main window, the looping second line highlighted. With no
 # window manager the list opens over the main window: it is moved to its right, made as tall, and
 # the two are taken together from the screen.
 xdotool windowfocus --sync "$win"
 shown_before=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort || true)
-xdotool key F10
+xdotool key ctrl+t
 # The list's title is Chinese, which xdotool's name search does not match reliably: the list is
 # the window of the program's that was not there before.
 new_window() {
@@ -181,7 +181,7 @@ if wait_for 5 new_window; then
   echo "readme-shots: docs/screenshot-list.png"
   xdotool windowunmap "$lwin" || true
 else
-  echo "readme-shots: F10 opened no sentence list; docs/screenshot-list.png not taken"
+  echo "readme-shots: Ctrl+T opened no sentence list; docs/screenshot-list.png not taken"
 fi
 
 # The about box: Alt+A opens the About menu, B its first entry.

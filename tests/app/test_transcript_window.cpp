@@ -97,7 +97,7 @@ TEST(TranscriptWindow, LrcLinesFittedToTheSoundAreTheSentences)
     expectLoops(mp, w.sentences()[1]);
 
     // The list: every line with its translation; the heard one highlighted.
-    QTest::keyClick(w.Rtb, Qt::Key_F10);
+    QTest::keyClick(w.Rtb, Qt::Key_T, Qt::ControlModifier);
     SentenceList *list = w.sentenceList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
