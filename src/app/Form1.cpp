@@ -99,6 +99,12 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
         AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
     analysis_ = new analysis::Analyzer(this);
     ctx_->mediaOpened = [this](const QString &file) { analyse(file); };
+    ctx_->textSaved = [this](const QString &file) { tellSaved(file); };
+    savedShown_.setSingleShot(true);
+    connect(&savedShown_, &QTimer::timeout, this, [this] {
+        Label2->setText(hint_);
+        Label2->adjustSize();
+    });
     p1->setFrames(&analysis_->frames());
     connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
         p1->setLength(barLength());

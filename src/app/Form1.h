@@ -121,6 +121,8 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+    // Where a text went, said for a while in the hint line, in place of its hint.
+    void tellSaved(const QString &file);
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
@@ -155,6 +157,8 @@ private:
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
+    QString hint_;               // the hint line's own text, while it tells of a save
+    QTimer savedShown_;          // how long it tells of it
 };
 
 // The Exit command: true when the program is to end at once.
