@@ -236,6 +236,15 @@ void Form1::bindFileMenu()
     bind("mnuExit", [this] { exitCommand(); });
 }
 
+void Form1::endBySignal()
+{
+    if (recovery)
+        recovery->ending();
+    close();
+    // Every event loop ends, a question's too: the one cut short gives its safe answer.
+    QApplication::quit();
+}
+
 void Form1::exitCommand()
 {
     if (!Exit(*ctx_))

@@ -130,6 +130,12 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+public:
+    // Ends the program as the close box does, on a signal (a logout, a shutdown): the recovery
+    // copy written first, then the close step; an about box left open does not keep it running.
+    void endBySignal();
+
+private:
     // Where a text went, said for a while in the hint line, in place of its hint.
     void tellSaved(const QString &file);
     // The player's panel reaches down to the client area's bottom edge.

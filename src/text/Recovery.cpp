@@ -61,15 +61,10 @@ Recovery::~Recovery()
 {
     if (keeping_)
         flush();
-    const bool copyStays = writer_ && writer_->hasCopy();
     writer_.reset();
-    if (lockFd_ >= 0) {
-        // A copy that stays keeps its lock file, which nobody holds from now on.
-        if (copyStays)
-            ::close(lockFd_);
-        else
-            dropLock(lockPathOf(folder_, id_), lockFd_);
-    }
+    // A copy that stays needs no lock file: the next start locks one of its own for it.
+    if (lockFd_ >= 0)
+        dropLock(lockPathOf(folder_, id_), lockFd_);
 }
 
 QString Recovery::copyPath() const { return id_.isEmpty() ? QString() : copyPathOf(folder_, id_); }
@@ -154,6 +149,12 @@ bool Recovery::flush()
     return writer_->waitFor(postPane());
 }
 
+void Recovery::ending()
+{
+    ending_ = true;
+    flush();
+}
+
 void Recovery::retire()
 {
     if (!keeping_)
@@ -220,7 +221,7 @@ void Recovery::offerLeftBehind()
         if (fd < 0)
             continue;   // its program is running
         const QString path = copyPathOf(folder_, id);
-        if (!restored && QFileInfo(path).isFile()) {
+        if (!restored && !ending_ && QFileInfo(path).isFile()) {
             QString why;
             std::optional<RecoveryCopy> copy;
             if (QFileInfo(path).size() > kMaxTextBytes) {
@@ -241,12 +242,12 @@ void Recovery::offerLeftBehind()
                 if (flush())
                     QFile::remove(path);
                 restored = true;
-            } else {
+            } else if (!ending_) {
                 QFile::remove(path);
             }
         }
         if (QFileInfo::exists(path)) {
-            ::close(fd);   // still there (kept until this program's copy holds it): offered again later
+            dropLock(lock, fd);   // still there (kept until this program's copy holds it): offered again later
             continue;
         }
         removeLeftovers(id);

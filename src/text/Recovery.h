@@ -5,8 +5,8 @@
 // saving then loses nothing typed: the next start offers every copy left behind.
 //
 // Each running program keeps one copy, <id>.txt, and holds a lock on <id>.lock for as long as it
-// runs; the kernel drops the lock when the program ends, however it ends. A copy whose lock
-// nobody holds was left behind. So two programs at once never touch each other's copy.
+// runs; the kernel drops the lock when the program ends, however it ends, and a program that
+// ends in order removes it. A copy whose lock nobody holds was left behind. So two programs at once never touch each other's copy.
 #include "core/AppCtx.h"
 #include "text/RecoveryFormat.h"
 
@@ -49,6 +49,9 @@ public:
     // Brings the copy up to date now and waits for it (the window is closing). False when no
     // copy can be kept or the write failed.
     bool flush();
+    // The program is ending on a signal: the copy is brought up to date now, and no copy left
+    // behind is deleted or offered any more (a question cut short gives no answer).
+    void ending();
     // The text is given up on purpose (the program ends after the prompt): the copy goes, and no
     // other is written.
     void retire();
@@ -72,6 +75,7 @@ private:
     int lockFd_ = -1;
     bool keeping_ = false;   // our place is taken, and the text has not been given up
     bool told_ = false;
+    bool ending_ = false;
     QTimer delay_;
     std::unique_ptr<RecoveryWriter> writer_;
 };
