@@ -49,7 +49,9 @@ TEST(Form1, ASaveSaysWhereItWentInTheHintLine)
     w.Rtb->setPlainText(QStringLiteral("my dictation"));
     const QString file = dir.filePath(QStringLiteral("d.txt"));
     dlg.files = {file};
-    w.findChild<QAction *>(QStringLiteral("mnuSaveAs"))->trigger();
+    auto *saveAs = w.findChild<QAction *>(QStringLiteral("mnuSaveAs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveAs->isEnabled(); }, 10000));   // the pane holds text
+    saveAs->trigger();
     EXPECT_EQ(hint->text(), QStringLiteral("已保存到 ") + file);
     EXPECT_TRUE(dlg.notices.isEmpty() && dlg.errors.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == before; }, 15000));

@@ -1,5 +1,6 @@
 // Transcripts in any encoding: saved back byte for byte where nobody edited, and a file whose
 // bytes would not come back the same is never saved over.
+#include "support/TextBytes.h"
 #include "support/Harness.h"
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytes(const char *s, qsizetype n) { return QByteArray(s, n); }
-#define B(lit) bytes(lit, sizeof(lit) - 1)
-
-QByteArray gb18030(const QString &s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
 
 // Replaces the first `from` in the pane with `to`, as typing would.
 void edit(Harness &h, const QString &from, const QString &to)

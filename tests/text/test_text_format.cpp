@@ -1,4 +1,5 @@
 // The dictation file format: reading, writing, encodings, names, and files that cannot be used.
+#include "support/TextBytes.h"
 #include "support/Harness.h"
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"
@@ -20,19 +21,6 @@ using text::loadf;
 using text::paneText;
 using text::savf;
 using text::setPaneText;
-
-namespace {
-
-QByteArray bytes(const char *s, qsizetype n) { return QByteArray(s, n); }
-#define B(lit) bytes(lit, sizeof(lit) - 1)
-
-QByteArray gb18030(const QString &s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
-
-}  // namespace
 
 TEST(TextFormat, LoadsEveryLineFollowedByCrLf)
 {
