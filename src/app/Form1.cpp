@@ -104,6 +104,12 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
         AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
     analysis_ = new analysis::Analyzer(this);
     ctx_->mediaOpened = [this](const QString &file) { analyse(file); };
+    ctx_->textSaved = [this](const QString &file) { tellSaved(file); };
+    savedShown_.setSingleShot(true);
+    connect(&savedShown_, &QTimer::timeout, this, [this] {
+        Label2->setText(hint_);
+        Label2->adjustSize();
+    });
     p1->setFrames(&analysis_->frames());
     connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
         p1->setLength(barLength());
@@ -316,6 +322,15 @@ void Form1::bindFileMenu()
     bind("mnuPrint", [&c] { text::PrintCommand(c); });
     bind("mnuSetup", [&c] { text::FontCommand(c); });
     bind("mnuExit", [this] { exitCommand(); });
+}
+
+void Form1::endBySignal()
+{
+    if (recovery)
+        recovery->ending();
+    close();
+    // Every event loop ends, a question's too: the one cut short gives its safe answer.
+    QApplication::quit();
 }
 
 void Form1::exitCommand()

@@ -135,6 +135,14 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+public:
+    // Ends the program as the close box does, on a signal (a logout, a shutdown): the recovery
+    // copy written first, then the close step; an about box left open does not keep it running.
+    void endBySignal();
+
+private:
+    // Where a text went, said for a while in the hint line, in place of its hint.
+    void tellSaved(const QString &file);
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
@@ -177,6 +185,8 @@ private:
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
+    QString hint_;               // the hint line's own text, while it tells of a save
+    QTimer savedShown_;          // how long it tells of it
 };
 
 // The Exit command: true when the program is to end at once.
