@@ -6,6 +6,7 @@
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
+#include "lesson/Companion.h"
 #include "media/Media.h"
 #include "repeat/Repeat.h"
 
@@ -22,6 +23,7 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
+class SentenceList;
 class WindowMonitorView;
 class BlinkRest;
 namespace text { class Recovery; }
@@ -68,6 +70,9 @@ public:
     // The analysis of the open media's sound, and the sentences it found as regions.
     analysis::Analyzer &analysis() { return *analysis_; }
     const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The sentence list window (句子列表), once opened; it shows the same sentences.
+    SentenceList *sentenceList() const { return sentenceList_; }
+    void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -143,7 +148,11 @@ private:
     QAction *action(const char *name) const;
     // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
     void analyse(const QString &file);
+    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
+    // else those the analysis found in the pauses.
     void takeSentences();
+    // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
+    void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
 
@@ -159,6 +168,10 @@ private:
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
+    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
+    double fittedLength_ = 0;                   // the media length the transcript was fitted to
+    SentenceList *sentenceList_ = nullptr;
+    int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
