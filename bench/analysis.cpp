@@ -10,7 +10,7 @@
 // reverberant rooms <= 150 ms); time <= 1.2 x ffmpeg; <= 1 MB kept per hour; the longest gap
 // between two ticks <= 5 ms above the gap without the analysis. Exit status 1 when one is missed.
 //
-//   analysis [--accuracy-only] [--seed=N] [--rounds=N] [--dump=FOLDER]
+//   analysis [--accuracy-only | --timing-only] [--seed=N] [--rounds=N] [--dump=FOLDER]
 #include "BenchSupport.h"
 #include "analysis/Analyzer.h"
 #include "analysis/Decode.h"
@@ -186,10 +186,11 @@ struct Pooled {
 
 void printRow(const char *name, const spoken::Score &s, const spoken::Score &peer, const Condition &c, bool ok)
 {
+    const char *verdict = ok ? "ok" : s.foundShare() < c.minFound ? "MISSED" : "commas MISSED";
     std::printf("%-16s %4d/%-3d %5d %5.1f %5.1f %5.1f %5.1f %4d/%-3d  %4d/%-3d %5d  %s\n", name, s.found, s.sentences,
                 s.extra, s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs), s.p95(s.offsetErrMs),
                 s.commasSplit, s.commas, peer.found, peer.sentences, peer.extra,
-                ok ? "ok" : (s.foundShare() >= c.minFound ? "edges" : "MISSED"));
+                verdict);
 }
 
 // The table by condition, ours beside silencedetect's best single setting; true when every
@@ -374,13 +375,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     analysis::quietDecoderLog();
-    bool accuracyOnly = false;
+    bool accuracyOnly = false, timingOnly = false;
     int rounds = 3;
     std::uint64_t seed = kSeed;
     QString dumpDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--accuracy-only"))
             accuracyOnly = true;
+        else if (!std::strcmp(argv[i], "--timing-only"))
+            timingOnly = true;
         else if (!std::strncmp(argv[i], "--seed=", 7))
             seed = std::strtoull(argv[i] + 7, nullptr, 10);
         else if (!std::strncmp(argv[i], "--dump=", 7))
@@ -390,7 +393,7 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir tmp;
-    bool ok = accuracy(tmp.path(), seed, dumpDir);
+    bool ok = timingOnly || accuracy(tmp.path(), seed, dumpDir);
     if (accuracyOnly)
         return ok ? 0 : 1;
 
