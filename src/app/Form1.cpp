@@ -5,10 +5,13 @@
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
+#include "app/SentenceList.h"
 #include "app/Settings.h"
 #include "pictures/Pictures.h"
 #include "app/StatusLabel.h"
 #include "core/Twips.h"
+#include "lesson/Companion.h"
+#include "lesson/Refine.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/SourceResolver.h"
@@ -25,12 +28,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // What the monitor draws on: the region bar and its marker, the status line and the Save
 // entries. Geometry in twips; the bar's left edge is at 540.
@@ -103,9 +108,17 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
         p1->setLength(barLength());
         p1->framesAdded(first, count);
+        // The transcript's last line ends with the media, whose length the first frames bring.
+        if (transcript_ && fittedLength_ != barLength())
+            takeSentences();
     });
     connect(analysis_, &analysis::Analyzer::sentencesChanged, this, &Form1::takeSentences);
-    connect(analysis_, &analysis::Analyzer::finished, this, [this] { p1->setLength(barLength()); });
+    connect(analysis_, &analysis::Analyzer::finished, this, [this] {
+        p1->setLength(barLength());
+        // Every line fitted to the whole recording's sound.
+        if (transcript_)
+            takeSentences();
+    });
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
     bindCommands();
@@ -140,18 +153,87 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 void Form1::analyse(const QString &file)
 {
     const QString path = source::resolve(QStringLiteral("file://") + file);
+    // The timed transcript beside the file opened, or beside the file a playlist names. Read
+    // whole now: deleted or changed later, it changes nothing.
+    transcript_.reset();
+    QString lyrics = lesson::findTimedTranscript(file);
+    if (lyrics.isEmpty() && path.startsWith(QLatin1Char('/')) && path != file)
+        lyrics = lesson::findTimedTranscript(path);
+    if (!lyrics.isEmpty())
+        transcript_ = lesson::readTimedTranscript(lyrics);
     analysis_->start(path.startsWith(QLatin1Char('/')) ? path : QString());
+    takeSentences();
 }
 
 void Form1::takeSentences()
 {
+    lesson::Transcript lines;
+    if (transcript_) {
+        fittedLength_ = barLength();
+        lines = lesson::fitToMedia(transcript_->lines, fittedLength_);
+        // While the analysis runs, what lies before the last sentence found is known.
+        const auto &sound = analysis_->sentences();
+        const double known = !analysis_->running() ? std::numeric_limits<double>::infinity()
+                             : sound.empty()       ? 0.0
+                                                   : sound.back().to;
+        if (transcript_->endsFromNextLine)
+            lines = lesson::fitToSound(lines, sound, known);
+    } else {
+        for (const analysis::Sentence &s : analysis_->sentences())
+            lines.push_back({s.from, s.to, {}, {}});
+    }
     sentences_.clear();
     std::vector<double> starts;
-    for (const analysis::Sentence &s : analysis_->sentences()) {
-        sentences_.push_back({repeat::f32(s.from), repeat::f32(s.to)});
+    for (const lesson::Line &l : lines) {
+        sentences_.push_back({repeat::f32(l.start), repeat::f32(l.end)});
         starts.push_back(sentences_.back().start);
     }
     p1->setTicks(std::move(starts));
+    heard_ = -1;
+    if (sentenceList_) {
+        sentenceList_->setLines(std::move(lines));
+        followHeard();
+    }
+}
+
+void Form1::showSentenceList()
+{
+    if (!sentenceList_) {
+        sentenceList_ = new SentenceList(this);
+        // The sentence, region and speed keys work in the list as in the main window.
+        for (const char *menu : {"mnuRepeat", "mnuPractice"})
+            if (auto *m = findChild<QMenu *>(QString::fromLatin1(menu)))
+                sentenceList_->addActions(m->actions());
+        connect(sentenceList_, &SentenceList::lineChosen, this, [this](int i) {
+            if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
+                return;
+            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+            wakeMonitor();
+            heard_ = i;
+            sentenceList_->setHeard(i);
+        });
+        takeSentences();
+    }
+    sentenceList_->show();
+    sentenceList_->raise();
+    sentenceList_->activateWindow();
+    heard_ = -1;
+    followHeard();
+}
+
+void Form1::followHeard()
+{
+    if (!sentenceList_ || !sentenceList_->isVisible() || !statusMemo_.built)
+        return;
+    // The last sentence started by now: in a pause, the one just heard.
+    const float at = statusMemo_.q;
+    const auto after = std::upper_bound(sentences_.begin(), sentences_.end(), at,
+                                        [](float t, const repeat::Bounds &b) { return t < b.start; });
+    const int i = int(after - sentences_.begin()) - 1;
+    if (i != heard_) {
+        heard_ = i;
+        sentenceList_->setHeard(i);
+    }
 }
 
 double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
@@ -171,9 +253,15 @@ void Form1::tick()
 {
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
-    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
+    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length()) {
         p1->setLength(st.MediaLen);
+        // So does the transcript's last line, which ends with the media.
+        if (transcript_ && fittedLength_ != barLength())
+            takeSentences();
+    }
     MpPanel->refresh();
+    // The list moves only when the heard sentence changes.
+    followHeard();
     if (repeat::CanRest(mp_))
         Timer1->stop();
 }
@@ -183,19 +271,43 @@ QAction *Form1::action(const char *name) const
     return findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
+template <class Fn>
+void Form1::bind(const char *name, Fn fn)
+{
+    // A name with no entry is a mistake in the menu tree: stop at once rather than leave an
+    // entry that does nothing.
+    QAction *a = action(name);
+    if (!a)
+        qFatal("no menu entry named %s", name);
+    connect(a, &QAction::triggered, this, fn);
+}
+
+template <class Fn>
+void Form1::bindShown(const char *name, Fn fn)
+{
+    // While the player rests the tick writes no status line, so the change is shown at once.
+    bind(name, [this, fn] {
+        fn();
+        repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    });
+}
+
 void Form1::bindCommands()
 {
-    // A name with no entry is a mistake in this table or in the menu tree: stop at once rather
-    // than leave an entry that does nothing.
-    auto bind = [this](const char *name, auto fn) {
-        QAction *a = action(name);
-        if (!a)
-            qFatal("no menu entry named %s", name);
-        connect(a, &QAction::triggered, this, fn);
-    };
+    bindFileMenu();
+    bindRepeatMenu();
+    bindPracticeMenu();
+    bind("mnuAbout", [] { about::ShowAbout(); });
+    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
+    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+    bindPanelAndBar();
+    actSave_ = action("mnuSave");
+    actSaveAs_ = action("mnuSaveAs");
+}
+
+void Form1::bindFileMenu()
+{
     AppCtx &c = *ctx_;
-    Form1State &st = this->st;
-    Player &mp = mp_;
     bind("mnuOpenAudio", [&c] { media::OpenAudio(c); });
     bind("mnuOpenDir", [&c] { media::OpenDir(c); });
     bind("mnuLoadTxt", [&c] { text::LoadTxt(c); });
@@ -203,25 +315,26 @@ void Form1::bindCommands()
     bind("mnuSaveAs", [&c] { text::SaveAs(c); });
     bind("mnuPrint", [&c] { text::PrintCommand(c); });
     bind("mnuSetup", [&c] { text::FontCommand(c); });
-    bind("mnuExit", [this] {
-        if (Exit(*ctx_)) {
-            exiting = true;
-            // Saved, or given up in the prompt: nothing is left to recover.
-            if (recovery)
-                recovery->retire();
-            // Ends at once: no close step, the about box goes too.
-            QApplication::closeAllWindows();
-            QApplication::exit(0);
-        }
-    });
-    // The region and transport commands: while the player rests, the tick writes no status
-    // line, so the change is shown at once.
-    auto bindShown = [this, &bind](const char *name, auto fn) {
-        bind(name, [this, fn] {
-            fn();
-            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
-        });
-    };
+    bind("mnuExit", [this] { exitCommand(); });
+}
+
+void Form1::exitCommand()
+{
+    if (!Exit(*ctx_))
+        return;
+    exiting = true;
+    // Saved, or given up in the prompt: nothing is left to recover.
+    if (recovery)
+        recovery->retire();
+    // Ends at once: no close step, the about box goes too.
+    QApplication::closeAllWindows();
+    QApplication::exit(0);
+}
+
+void Form1::bindRepeatMenu()
+{
+    Form1State &st = this->st;
+    Player &mp = mp_;
     bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
     bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
     bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
@@ -234,50 +347,37 @@ void Form1::bindCommands()
     bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
     bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
     bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
-    // Keys of no menu entry: window shortcuts, so they act from the text pane too, where they
-    // type nothing.
-    auto shortcut = [this](const char *name, QList<QKeySequence> keys) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        return a;
-    };
+}
+
+void Form1::bindPracticeMenu()
+{
     // The sentence keys: what they change shows as the region commands' does, and the monitor
     // wakes to loop it.
-    auto sentenceKey = [this, &shortcut](const char *name, Qt::Key key, auto fn) {
-        connect(shortcut(name, {QKeySequence(key)}), &QAction::triggered, this, [this, fn] {
-            if (!fn(this->st, mp_, std::span<const repeat::Bounds>(sentences_)))
+    auto sentenceKey = [this](const char *name, auto fn) {
+        bind(name, [this, fn] {
+            if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
                 return;
-            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
             wakeMonitor();
         });
     };
-    sentenceKey("actPreviousSentence", Qt::Key_F8, repeat::PreviousSentence);
-    sentenceKey("actNextSentence", Qt::Key_F9, repeat::NextSentence);
-    sentenceKey("actHeardSentence", Qt::Key_F12, repeat::HeardSentence);
-    bind("mnuAbout", [] { about::ShowAbout(); });
-    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
-    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+    sentenceKey("actPreviousSentence", repeat::PreviousSentence);
+    sentenceKey("actNextSentence", repeat::NextSentence);
+    sentenceKey("actHeardSentence", repeat::HeardSentence);
+    bind("speedSlower", [this] { MpPanel->changeSpeedBy(-1); });
+    bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
+    bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
+    bind("actSentenceList", [this] { showSentenceList(); });
+}
 
-    // The speed keys.
-    auto speedKey = [this, &shortcut](const char *name, QList<QKeySequence> keys, auto fn) {
-        connect(shortcut(name, std::move(keys)), &QAction::triggered, this, fn);
-    };
-    speedKey("speedSlower", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { MpPanel->changeSpeedBy(-1); });
-    speedKey("speedFaster", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-             [this] { MpPanel->changeSpeedBy(1); });
-    speedKey("speedNormal", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { MpPanel->chooseSpeed(speed::kNormal); });
+void Form1::bindPanelAndBar()
+{
     connect(MpPanel, &PlayerPanel::speedChanged, this, [this](int h) {
         // Nothing is reported: a file that cannot be written keeps what it held.
         if (!speedFile_.isEmpty())
             settings::writeFile(speedFile_, speed::compose(h));
     });
-
-    actSave_ = action("mnuSave");
-    actSaveAs_ = action("mnuSaveAs");
-
+    AppCtx &c = *ctx_;
     connect(Combo1, &QComboBox::activated, this, [&c] { media::Pick(c); });
     // Presses on the bar, or on the marker at the same spot of the bar.
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {
@@ -342,6 +442,8 @@ void Form1::closeEvent(QCloseEvent *e)
     // nothing may play on, or tick, with no window to stop it (keys in the about box included).
     closed_ = true;
     Timer1->stop();
+    if (sentenceList_)
+        sentenceList_->close();
     mp_.stop();
     analysis_->clear();
     e->accept();

@@ -6,6 +6,7 @@
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
+#include "lesson/Companion.h"
 #include "media/Media.h"
 #include "repeat/Repeat.h"
 
@@ -22,6 +23,7 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
+class SentenceList;
 class WindowMonitorView;
 class BlinkRest;
 namespace text { class Recovery; }
@@ -68,6 +70,9 @@ public:
     // The analysis of the open media's sound, and the sentences it found as regions.
     analysis::Analyzer &analysis() { return *analysis_; }
     const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The sentence list window (句子列表), once opened; it shows the same sentences.
+    SentenceList *sentenceList() const { return sentenceList_; }
+    void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -110,7 +115,16 @@ private:
     void createControls();
     // Before start-up: a client area of 8040 x 6345 twips at 1200, 1200.
     void applyBuiltInGeometry();
+    // The menu entries, the keys and the controls, bound to their commands menu by menu.
     void bindCommands();
+    void bindFileMenu();
+    void bindRepeatMenu();
+    void bindPracticeMenu();
+    void bindPanelAndBar();
+    template <class Fn> void bind(const char *name, Fn fn);
+    // A region or transport command: its change is shown at once even while the player rests.
+    template <class Fn> void bindShown(const char *name, Fn fn);
+    void exitCommand();
     // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
     // pane can take it.
     void applySettings();
@@ -126,7 +140,11 @@ private:
     QAction *action(const char *name) const;
     // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
     void analyse(const QString &file);
+    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
+    // else those the analysis found in the pauses.
     void takeSentences();
+    // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
+    void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
 
@@ -142,6 +160,10 @@ private:
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
+    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
+    double fittedLength_ = 0;                   // the media length the transcript was fitted to
+    SentenceList *sentenceList_ = nullptr;
+    int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
