@@ -1,14 +1,19 @@
-// The analysis of the open media: how well it finds the sentences of a spoken lesson at three
-// noise levels, how long it takes on an hour-long mp3 beside FFmpeg's own decoding of the same
-// file, how much it keeps, and how it disturbs the window's monitor tick while it runs.
-// Targets: at 20 dB at least 95 % of the sentences found, onset and offset errors median
-// <= 30 ms and 95th percentile <= 80 ms; time <= 1.2 x ffmpeg; <= 1 MB kept per hour; the
-// longest gap between two ticks <= 5 ms above the gap without the analysis. Exit status 1 when
-// one is missed.
+// The analysis of the open media: how well it finds the sentences of a spoken lesson recorded as
+// lessons are (noise, other voices, music, reverberant rooms, the telephone, mp3), beside FFmpeg's
+// silencedetect at its best single setting on the same files; how long it takes on an hour-long
+// mp3 beside FFmpeg's own decoding of the same file, how much it keeps, and how it disturbs the
+// window's monitor tick while it runs.
+// Targets: found (overlap >= 50 % of both, each edge within 300 ms) >= 95 % clean, at 30 dB, on
+// the telephone and in mp3; >= 90 % at pink 20 dB, babble 20 dB, in a room and over music;
+// >= 75 % at pink 10 dB, babble 10 dB and in a hall; comma pauses split <= 5 % at pink 20 dB;
+// onset and offset errors over the found median <= 10 ms and 95th percentile <= 60 ms (ends in
+// reverberant rooms <= 150 ms); time <= 1.2 x ffmpeg; <= 1 MB kept per hour; the longest gap
+// between two ticks <= 5 ms above the gap without the analysis. Exit status 1 when one is missed.
 //
-//   analysis [--accuracy-only] [--seed=N] [--rounds=N]
+//   analysis [--accuracy-only | --timing-only] [--seed=N] [--rounds=N] [--dump=FOLDER]
 #include "BenchSupport.h"
 #include "analysis/Analyzer.h"
+#include "analysis/Decode.h"
 #include "app/Form1.h"
 #include "media/Media.h"
 #include "player/NoPlayer.h"
@@ -21,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,7 +38,7 @@
 
 namespace {
 
-constexpr int kSentences = 48;
+constexpr int kSentences = 96;
 constexpr std::uint64_t kSeed = 7;
 constexpr double kHourSeconds = 3600;
 
@@ -93,51 +99,205 @@ std::vector<spoken::Span> foundSpans(const analysis::Analyzer &a)
     return out;
 }
 
-// The table by noise level; true when the 20 dB row meets its targets.
-bool accuracy(const QString &dir, std::uint64_t seed)
+// A recording condition: the background mixed in, then what the room or the channel does to it.
+struct Condition {
+    const char *name;
+    spoken::Noise noise;
+    QStringList tool;      // program and arguments, IN and OUT standing for the files; empty: the WAV as it is
+    const char *suffix;    // of the file the tool makes
+    double minFound;       // the share to find
+    bool reverberant;      // its ends are heard late
+};
+
+const std::vector<Condition> &conditions()
+{
+    using N = spoken::Noise;
+    const QStringList ffmpeg = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", "IN"};
+    static const std::vector<Condition> c = {
+        {"clean", N(), {}, "wav", 0.95, false},
+        {"pink 30 dB", N(N::Pink, 30), {}, "wav", 0.95, false},
+        {"pink 20 dB", N(N::Pink, 20), {}, "wav", 0.90, false},
+        {"pink 10 dB", N(N::Pink, 10), {}, "wav", 0.75, false},
+        {"babble 20 dB", N(N::Babble, 20), {}, "wav", 0.90, false},
+        {"babble 10 dB", N(N::Babble, 10), {}, "wav", 0.75, false},
+        {"chords 20 dB", N(N::Chords, 20), {}, "wav", 0.90, false},
+        // sox's reverb: 60 dB of decay in about 0.58 s and 1.7 s, measured on a noise burst.
+        {"room reverb", N(), {"sox", "IN", "OUT", "reverb", "65", "50", "40", "remix", "-"}, "wav", 0.90, true},
+        {"hall reverb", N(), {"sox", "IN", "OUT", "reverb", "85", "50", "88", "remix", "-"}, "wav", 0.75, true},
+        {"telephone", N(), ffmpeg + QStringList{"-af", "highpass=f=300,lowpass=f=3400", "-ar", "8000", "-c:a", "pcm_mulaw", "OUT"},
+         "wav", 0.95, false},
+        {"mp3 32k mono", N(), ffmpeg + QStringList{"-c:a", "libmp3lame", "-b:a", "32k", "OUT"}, "mp3", 0.95, false},
+        {"mp3 128k stereo", N(), ffmpeg + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", "OUT"},
+         "mp3", 0.95, false},
+    };
+    return c;
+}
+
+// silencedetect's sound: what lies between the silences it reports.
+std::vector<spoken::Span> silencedetectSpans(const QString &file, double noiseDb, double seconds)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-nostdin", "-i", file, "-af",
+                                       QStringLiteral("silencedetect=n=%1dB:d=%2").arg(noiseDb).arg(seconds), "-f", "null", "-"});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        qFatal("ffmpeg silencedetect failed on %s", qPrintable(file));
+    std::vector<spoken::Span> out;
+    double soundFrom = 0;
+    bool inSilence = false;
+    for (const QByteArray &line : p.readAllStandardError().split('\n')) {
+        const int st = line.indexOf("silence_start: "), en = line.indexOf("silence_end: ");
+        if (st >= 0) {
+            const double t = line.mid(st + 15).trimmed().split(' ').first().toDouble();
+            if (t > soundFrom)
+                out.push_back({soundFrom, t});
+            inSilence = true;
+        } else if (en >= 0) {
+            soundFrom = line.mid(en + 13).trimmed().split(' ').first().toDouble();
+            inSilence = false;
+        }
+    }
+    if (!inSilence)
+        out.push_back({soundFrom, 1e9});   // sound to the end
+    return out;
+}
+
+struct Setting {
+    double noiseDb, seconds;
+};
+
+std::vector<Setting> silencedetectSettings()
+{
+    std::vector<Setting> s;
+    for (const double n : {-60.0, -50.0, -45.0, -40.0, -35.0, -30.0, -25.0, -20.0})
+        for (const double d : {0.2, 0.25, 0.3})
+            s.push_back({n, d});
+    return s;
+}
+
+// F1 of found sentences: found among the true ones and among all those given.
+double f1(int found, int truth, int given)
+{
+    return found ? 2.0 * found / (truth + given) : 0;
+}
+
+struct Pooled {
+    std::vector<double> onset, offset, reverbOffset;
+};
+
+void printRow(const char *name, const spoken::Score &s, const spoken::Score &peer, const Condition &c, bool ok)
+{
+    const char *verdict = ok ? "ok" : s.foundShare() < c.minFound ? "MISSED" : "commas MISSED";
+    std::printf("%-16s %4d/%-3d %5d %5.1f %5.1f %5.1f %5.1f %4d/%-3d  %4d/%-3d %5d  %s\n", name, s.found, s.sentences,
+                s.extra, s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs), s.p95(s.offsetErrMs),
+                s.commasSplit, s.commas, peer.found, peer.sentences, peer.extra,
+                verdict);
+}
+
+// The table by condition, ours beside silencedetect's best single setting; true when every
+// target is met.
+bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
 {
     QString why;
     const auto clips = spoken::speakLines(kSentences, &why);
     if (!clips)
         qFatal("%s", qPrintable(why));
-    std::printf("%d sentences spoken by espeak-ng in %d voices, pauses of 250 to 900 ms (seed %llu), pink noise\n",
+    std::printf("%d sentences spoken by espeak-ng in %d voices (half of them with a comma pause of 120 to 220 ms), "
+                "peaks of -9 to -3 dBFS, pauses of 300 to 1500 ms (seed %llu)\n",
                 kSentences, spoken::voiceCount(), (unsigned long long)seed);
-    std::printf("%8s %8s %6s %12s %12s %12s %12s\n", "SNR", "found", "extra", "onset med", "onset p95",
-                "offset med", "offset p95");
-    bool ok = true;
+    const auto settings = silencedetectSettings();
+    struct Done {
+        spoken::Lesson lesson;
+        spoken::Score ours;
+        std::vector<std::vector<spoken::Span>> peer;   // by setting
+    };
+    std::vector<Done> done;
     analysis::Analyzer a;
-    for (const std::optional<double> snr : {std::optional<double>(), std::optional<double>(30.0),
-                                            std::optional<double>(20.0), std::optional<double>(10.0)}) {
-        const spoken::Lesson l = spoken::join(*clips, seed, snr);
+    for (const Condition &c : conditions()) {
+        spoken::Lesson l = spoken::join(*clips, seed, c.noise);
         const QString wav = dir + QStringLiteral("/lesson.wav");
         if (!spoken::writeWav(wav, l.samples))
             qFatal("cannot write %s", qPrintable(wav));
-        analyse(a, wav);
-        const spoken::Score s = spoken::score(l.truth, foundSpans(a));
-
-        char name[16];
-        std::snprintf(name, sizeof name, snr ? "%.0f dB" : "clean", snr.value_or(0));
-        std::printf("%8s %4d/%-3d %6d %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", name, s.found, s.sentences, s.extra,
-                    s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs), s.p95(s.offsetErrMs));
-        if (snr && *snr == 20.0) {
-            // The same lesson as most recordings come: an mp3 at 44.1 kHz in stereo.
-            const QString mp3 = dir + QStringLiteral("/lesson.mp3");
-            if (!run(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", wav, "-ac", "2",
-                                                "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", mp3},
-                     120000))
-                qFatal("ffmpeg could not make the mp3");
-            analyse(a, mp3);
-            const spoken::Score m = spoken::score(l.truth, foundSpans(a));
-            std::printf("%8s %4d/%-3d %6d %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", "(mp3)", m.found, m.sentences, m.extra,
-                        m.median(m.onsetErrMs), m.p95(m.onsetErrMs), m.median(m.offsetErrMs), m.p95(m.offsetErrMs));
+        QString file = wav;
+        if (!c.tool.isEmpty()) {
+            file = dir + QStringLiteral("/made.") + QLatin1String(c.suffix);
+            QStringList args = c.tool.mid(1);
+            args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), wav);
+            args.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), file);
+            if (!run(c.tool.first(), args, 300000))
+                qFatal("could not make the %s lesson", c.name);
         }
-        if (snr && *snr == 20.0)
-            ok = s.found >= 0.95 * s.sentences && s.median(s.onsetErrMs) <= 30 && s.p95(s.onsetErrMs) <= 80
-                 && s.median(s.offsetErrMs) <= 30 && s.p95(s.offsetErrMs) <= 80;
+        analyse(a, file);
+        if (!dumpDir.isEmpty()) {
+            // The frames' energy and the truth, for looking at one condition closely.
+            QFile f(dumpDir + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+            if (f.open(QIODevice::WriteOnly)) {
+                QByteArray e;
+                for (const auto &fr : a.frames())
+                    e.append(char(fr.energy));
+                QByteArray t = QByteArray::number(qsizetype(e.size())) + '\n';
+                for (const auto &sp : l.truth)
+                    t += "s " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
+                for (const auto &sp : l.commas)
+                    t += "c " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
+                f.write(t + e);
+            }
+        }
+        Done d{l, spoken::score(l.truth, foundSpans(a), l.commas), {}};
+        for (const Setting &st : settings)
+            d.peer.push_back(silencedetectSpans(file, st.noiseDb, st.seconds));
+        done.push_back(std::move(d));
     }
-    std::printf("verdict: at 20 dB >= 95 %% found, median <= 30 ms, 95th percentile <= 80 ms: %s\n",
-                ok ? "ok" : "MISSED");
-    return ok;
+
+    // silencedetect's best single setting: the highest F1 over all the conditions together.
+    std::size_t best = 0;
+    double bestF1 = -1;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        int found = 0, truth = 0, given = 0;
+        for (const Done &d : done) {
+            const spoken::Score s = spoken::score(d.lesson.truth, d.peer[i]);
+            found += s.found;
+            truth += s.sentences;
+            given += s.found + s.extra;
+        }
+        if (f1(found, truth, given) > bestF1) {
+            bestF1 = f1(found, truth, given);
+            best = i;
+        }
+    }
+    std::printf("silencedetect's best single setting over all conditions: n=%.0fdB d=%.2f (F1 %.2f)\n",
+                settings[best].noiseDb, settings[best].seconds, bestF1);
+    std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s  %8s %5s\n", "", "found", "extra", "on", "on", "off", "off",
+                "commas", "silence-", "");
+    std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s  %8s %5s\n", "condition", "", "", "med", "p95", "med", "p95",
+                "split", "detect", "extra");
+    bool ok = true;
+    Pooled pooled;
+    int found = 0, truth = 0, given = 0;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        const Condition &c = conditions()[i];
+        const spoken::Score &s = done[i].ours;
+        const spoken::Score peer = spoken::score(done[i].lesson.truth, done[i].peer[best]);
+        const bool pinkTwenty = c.noise.kind == spoken::Noise::Pink && c.noise.snrDb == 20;
+        const bool rowOk = s.foundShare() >= c.minFound && (!pinkTwenty || s.splitShare() <= 0.05);
+        ok = ok && rowOk;
+        printRow(c.name, s, peer, c, rowOk);
+        pooled.onset.insert(pooled.onset.end(), s.onsetErrMs.begin(), s.onsetErrMs.end());
+        auto &off = c.reverberant ? pooled.reverbOffset : pooled.offset;
+        off.insert(off.end(), s.offsetErrMs.begin(), s.offsetErrMs.end());
+        found += s.found;
+        truth += s.sentences;
+        given += s.found + s.extra;
+    }
+    const double onMed = spoken::Score::percentile(pooled.onset, 0.5), onP95 = spoken::Score::percentile(pooled.onset, 0.95);
+    const double offMed = spoken::Score::percentile(pooled.offset, 0.5), offP95 = spoken::Score::percentile(pooled.offset, 0.95);
+    const double revMed = spoken::Score::percentile(pooled.reverbOffset, 0.5),
+                 revP95 = spoken::Score::percentile(pooled.reverbOffset, 0.95);
+    std::printf("over the found: onset median %.1f ms, p95 %.1f ms; offset median %.1f ms, p95 %.1f ms; "
+                "in reverberant rooms offset median %.1f ms, p95 %.1f ms; F1 %.2f\n",
+                onMed, onP95, offMed, offP95, revMed, revP95, f1(found, truth, given));
+    const bool edges = onMed <= 10 && onP95 <= 60 && offMed <= 10 && offP95 <= 60 && revMed <= 150 && revP95 <= 150;
+    std::printf("verdict: found and commas by condition %s, edges %s\n", ok ? "ok" : "MISSED", edges ? "ok" : "MISSED");
+    return ok && edges;
 }
 
 // An hour of the lesson (at 20 dB), looped, as a 128 kbit/s stereo mp3; made once and kept
@@ -154,7 +314,7 @@ QString hourLongMp3()
     if (!clips)
         qFatal("%s", qPrintable(why));
     const QString wav = dir + QStringLiteral("/lesson20.wav");
-    if (!spoken::writeWav(wav, spoken::join(*clips, kSeed, 20.0).samples))
+    if (!spoken::writeWav(wav, spoken::join(*clips, kSeed, spoken::Noise(spoken::Noise::Pink, 20)).samples))
         qFatal("cannot write %s", qPrintable(wav));
     std::printf("making %s (once; a minute or two)\n", qPrintable(mp3));
     std::fflush(stdout);
@@ -195,20 +355,26 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    bool accuracyOnly = false;
+    analysis::quietDecoderLog();
+    bool accuracyOnly = false, timingOnly = false;
     int rounds = 3;
     std::uint64_t seed = kSeed;
+    QString dumpDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--accuracy-only"))
             accuracyOnly = true;
+        else if (!std::strcmp(argv[i], "--timing-only"))
+            timingOnly = true;
         else if (!std::strncmp(argv[i], "--seed=", 7))
             seed = std::strtoull(argv[i] + 7, nullptr, 10);
+        else if (!std::strncmp(argv[i], "--dump=", 7))
+            dumpDir = QString::fromLocal8Bit(argv[i] + 7);
         else if (!std::strncmp(argv[i], "--rounds=", 9))
             rounds = std::max(1, std::atoi(argv[i] + 9));
     }
 
     QTemporaryDir tmp;
-    bool ok = accuracy(tmp.path(), seed);
+    bool ok = timingOnly || accuracy(tmp.path(), seed, dumpDir);
     if (accuracyOnly)
         return ok ? 0 : 1;
 

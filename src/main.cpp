@@ -1,3 +1,4 @@
+#include "analysis/Decode.h"
 #include "app/EndSignals.h"
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Set once for the process, before any analysis thread reads a file.
+    analysis::quietDecoderLog();
     // The window's updates while playing are a few digits and a slider's handle: sent to the
     // X server as they are, they cost less than a shared-memory image, which needs a round trip
     // to the server before every paint.

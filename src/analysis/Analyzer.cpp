@@ -18,8 +18,10 @@ using Clock = std::chrono::steady_clock;
 // the first ones soon after the start, so that the learner sees the bar begin to fill.
 constexpr auto kFirstChunk = std::chrono::milliseconds(40);
 constexpr auto kChunkEvery = std::chrono::milliseconds(150);
-// The sentences found so far are looked for again this often while the file is decoded.
+// The sentences found so far are looked for again this often while the file is decoded, and
+// never more than a small share of the decoding's time: a long file's look takes longer.
 constexpr auto kSentencesEvery = std::chrono::milliseconds(1000);
+constexpr int kLookShare = 20;   // at most one part in this many
 
 }  // namespace
 
@@ -92,6 +94,7 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
     std::size_t sentencesFound = 0;
     auto sentAt = Clock::now();
     auto lookedAt = sentAt;
+    Clock::duration lookEvery = kSentencesEvery;
     bool first = true;
 
     auto post = [&](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
@@ -104,8 +107,10 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
         first = false;
     };
     auto lookForSentences = [&](bool complete) {
+        const auto start = Clock::now();
         std::vector<Sentence> found = findSentences(energy, complete);
         lookedAt = Clock::now();
+        lookEvery = std::max<Clock::duration>(kSentencesEvery, (lookedAt - start) * kLookShare);
         if (!complete && found.size() == sentencesFound)
             return;
         sentencesFound = found.size();
@@ -121,7 +126,7 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
         const auto now = Clock::now();
         if (now - sentAt >= (first ? kFirstChunk : kChunkEvery))
             sendChunk();
-        if (now - lookedAt >= kSentencesEvery)
+        if (now - lookedAt >= lookEvery)
             lookForSentences(false);
     };
 

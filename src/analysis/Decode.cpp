@@ -162,141 +162,183 @@ private:
     std::vector<Frame> batch_;
 };
 
-}  // namespace
+// One file's decoding: the container, its sound stream's decoder, the conversion to mono and
+// the framer, each set up once and freed with the session.
+class DecodeSession {
+public:
+    DecodeSession(const std::atomic<bool> &cancel, const DecodeSink &sink) : cancel_(cancel), sink_(sink) {}
+    ~DecodeSession() { av_channel_layout_uninit(&swrLayout_); }
 
-Outcome decodeFile(const std::string &path, const std::atomic<bool> &cancel, const DecodeSink &sink)
-{
-    av_log_set_level(AV_LOG_QUIET);
-    AVFormatContext *raw = avformat_alloc_context();
-    if (!raw)
-        return Outcome::Unreadable;
-    raw->interrupt_callback.callback = interrupted;
-    raw->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(&cancel);
-    // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return cancel ? Outcome::Cancelled : Outcome::Unreadable;
-    std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return cancel ? Outcome::Cancelled : Outcome::Unreadable;
+    Outcome run(const std::string &path)
+    {
+        if (!open(path))
+            return cancel_ ? Outcome::Cancelled : Outcome::Unreadable;
+        reportLength();
+        const bool broken = !readPackets();
+        if (cancel_)
+            return Outcome::Cancelled;
+        if (!broken) {
+            avcodec_send_packet(dec_.get(), nullptr);
+            drain();
+        }
+        if (framer_)
+            framer_->finish();
+        return any_ ? Outcome::Done : Outcome::Unreadable;
+    }
 
-    const AVCodec *codec = nullptr;
-    const int stream = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec)
-        return Outcome::Unreadable;
-    AVStream *st = fmt->streams[stream];
-    std::unique_ptr<AVCodecContext, CodecFreer> dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
-        return Outcome::Unreadable;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0 || dec->sample_rate <= 0 || dec->ch_layout.nb_channels <= 0)
-        return Outcome::Unreadable;
-    // Only the stream we read is demuxed in full.
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (int(i) != stream)
-            fmt->streams[i]->discard = AVDISCARD_ALL;
+private:
+    // The container, its first sound stream and a decoder for it.
+    bool open(const std::string &path)
+    {
+        AVFormatContext *raw = avformat_alloc_context();
+        if (!raw)
+            return false;
+        raw->interrupt_callback.callback = interrupted;
+        raw->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(&cancel_);
+        // On failure avformat_open_input frees the context itself.
+        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+            return false;
+        fmt_.reset(raw);
+        if (avformat_find_stream_info(fmt_.get(), nullptr) < 0)
+            return false;
+        const AVCodec *codec = nullptr;
+        stream_ = av_find_best_stream(fmt_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream_ < 0 || !codec)
+            return false;
+        dec_.reset(avcodec_alloc_context3(codec));
+        if (!dec_ || avcodec_parameters_to_context(dec_.get(), fmt_->streams[stream_]->codecpar) < 0)
+            return false;
+        if (avcodec_open2(dec_.get(), codec, nullptr) < 0 || dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0)
+            return false;
+        // Only the stream we read is demuxed in full.
+        for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+            if (int(i) != stream_)
+                fmt_->streams[i]->discard = AVDISCARD_ALL;
+        pkt_.reset(av_packet_alloc());
+        frame_.reset(av_frame_alloc());
+        return pkt_ && frame_;
+    }
 
-    if (sink.length) {
+    void reportLength()
+    {
+        if (!sink_.length)
+            return;
+        const AVStream *st = fmt_->streams[stream_];
         double seconds = -1;
         if (st->duration > 0 && st->time_base.den > 0)
             seconds = st->duration * av_q2d(st->time_base);
-        else if (fmt->duration > 0)
-            seconds = fmt->duration / double(AV_TIME_BASE);
+        else if (fmt_->duration > 0)
+            seconds = fmt_->duration / double(AV_TIME_BASE);
         if (seconds > 0)
-            sink.length(seconds);
+            sink_.length(seconds);
     }
 
-    // Every layout and sample format to mono float at the stream's own rate: no resampling.
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    std::unique_ptr<SwrContext, SwrFreer> swr;
-    int swrRate = 0;
-    AVSampleFormat swrFormat = AV_SAMPLE_FMT_NONE;
-    AVChannelLayout swrLayout{};
-
-    std::unique_ptr<AVPacket, PacketFreer> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    if (!pkt || !frame)
-        return Outcome::Unreadable;
-    std::unique_ptr<Framer> framer;
-    std::vector<float> mix;
-    int errorsInARow = 0;
-    bool any = false;
-
-    // Converts one decoded frame; false when the conversion cannot be set up.
-    auto take = [&](AVFrame *f) -> bool {
-        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->nb_samples <= 0)
-            return true;
-        if (!swr || f->sample_rate != swrRate || f->format != swrFormat
-            || av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
-            // A stream may change its layout or rate midway; the frames go on at the new rate.
-            SwrContext *s = nullptr;
-            if (swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, f->sample_rate, &f->ch_layout,
-                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0)
-                return false;
-            swr.reset(s);
-            if (swr_init(swr.get()) < 0)
-                return false;
-            if (framer && f->sample_rate != swrRate)
-                framer->finish();
-            if (!framer || f->sample_rate != swrRate)
-                framer = std::make_unique<Framer>(f->sample_rate, sink);
-            swrRate = f->sample_rate;
-            swrFormat = AVSampleFormat(f->format);
-            av_channel_layout_uninit(&swrLayout);
-            av_channel_layout_copy(&swrLayout, &f->ch_layout);
-        }
-        const int room = swr_get_out_samples(swr.get(), f->nb_samples);
-        if (room <= 0)
-            return true;
-        mix.resize(std::size_t(room));
-        auto *out = reinterpret_cast<uint8_t *>(mix.data());
-        const int got = swr_convert(swr.get(), &out, room, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
-        if (got > 0) {
-            framer->add(mix.data(), got);
-            any = true;
-        }
-        return true;
-    };
-
-    auto drain = [&]() -> bool {
-        for (;;) {
-            const int r = avcodec_receive_frame(dec.get(), frame.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                return true;
-            if (r < 0)
-                return ++errorsInARow < kMaxDecodeErrorsInARow;
-            errorsInARow = 0;
-            const bool ok = take(frame.get());
-            av_frame_unref(frame.get());
+    // Every packet of the stream through the decoder; false when the file is given up as broken
+    // (what was read stands).
+    bool readPackets()
+    {
+        while (!cancel_) {
+            if (av_read_frame(fmt_.get(), pkt_.get()) < 0)
+                return true;   // the end, or a read error: what was read stands
+            bool ok = true;
+            if (pkt_->stream_index == stream_) {
+                const int s = avcodec_send_packet(dec_.get(), pkt_.get());
+                ok = !(s < 0 && s != AVERROR(EAGAIN) && ++errorsInARow_ >= kMaxDecodeErrorsInARow) && drain();
+            }
+            av_packet_unref(pkt_.get());
             if (!ok)
                 return false;
         }
-    };
+        return true;
+    }
 
-    bool broken = false;
-    while (!cancel) {
-        const int r = av_read_frame(fmt.get(), pkt.get());
-        if (r < 0)
-            break;   // the end, or a read error: what was read stands
-        if (pkt->stream_index == stream) {
-            const int s = avcodec_send_packet(dec.get(), pkt.get());
-            if (s < 0 && s != AVERROR(EAGAIN) && ++errorsInARow >= kMaxDecodeErrorsInARow)
-                broken = true;
-            if (!broken && !drain())
-                broken = true;
+    // The decoded frames waiting in the decoder; false when the file is given up.
+    bool drain()
+    {
+        for (;;) {
+            const int r = avcodec_receive_frame(dec_.get(), frame_.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return true;
+            if (r < 0)
+                return ++errorsInARow_ < kMaxDecodeErrorsInARow;
+            errorsInARow_ = 0;
+            const bool ok = take(frame_.get());
+            av_frame_unref(frame_.get());
+            if (!ok)
+                return false;
         }
-        av_packet_unref(pkt.get());
-        if (broken)
-            break;
     }
-    av_channel_layout_uninit(&swrLayout);
-    if (cancel)
-        return Outcome::Cancelled;
-    if (!broken) {
-        avcodec_send_packet(dec.get(), nullptr);
-        drain();
+
+    // One decoded frame to mono and into the framer; false when the conversion cannot be set up.
+    bool take(AVFrame *f)
+    {
+        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->nb_samples <= 0)
+            return true;
+        if (!swr_ || f->sample_rate != swrRate_ || f->format != swrFormat_
+            || av_channel_layout_compare(&f->ch_layout, &swrLayout_) != 0) {
+            if (!convertFrom(f))
+                return false;
+        }
+        const int room = swr_get_out_samples(swr_.get(), f->nb_samples);
+        if (room <= 0)
+            return true;
+        mix_.resize(std::size_t(room));
+        auto *out = reinterpret_cast<uint8_t *>(mix_.data());
+        const int got = swr_convert(swr_.get(), &out, room, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+        if (got > 0) {
+            framer_->add(mix_.data(), got);
+            any_ = true;
+        }
+        return true;
     }
-    if (framer)
-        framer->finish();
-    return any ? Outcome::Done : Outcome::Unreadable;
+
+    // Every layout and sample format to mono float at the stream's own rate: no resampling. A
+    // stream may change its layout or rate midway; the frames go on at the new rate.
+    bool convertFrom(AVFrame *f)
+    {
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        SwrContext *s = nullptr;
+        if (swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, f->sample_rate, &f->ch_layout, AVSampleFormat(f->format),
+                                f->sample_rate, 0, nullptr) < 0)
+            return false;
+        swr_.reset(s);
+        if (swr_init(swr_.get()) < 0)
+            return false;
+        if (framer_ && f->sample_rate != swrRate_)
+            framer_->finish();
+        if (!framer_ || f->sample_rate != swrRate_)
+            framer_ = std::make_unique<Framer>(f->sample_rate, sink_);
+        swrRate_ = f->sample_rate;
+        swrFormat_ = AVSampleFormat(f->format);
+        av_channel_layout_uninit(&swrLayout_);
+        av_channel_layout_copy(&swrLayout_, &f->ch_layout);
+        return true;
+    }
+
+    const std::atomic<bool> &cancel_;
+    const DecodeSink &sink_;
+    std::unique_ptr<AVFormatContext, FormatCloser> fmt_;
+    std::unique_ptr<AVCodecContext, CodecFreer> dec_;
+    std::unique_ptr<AVPacket, PacketFreer> pkt_;
+    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    int stream_ = -1;
+    std::unique_ptr<SwrContext, SwrFreer> swr_;
+    int swrRate_ = 0;
+    AVSampleFormat swrFormat_ = AV_SAMPLE_FMT_NONE;
+    AVChannelLayout swrLayout_{};
+    std::unique_ptr<Framer> framer_;
+    std::vector<float> mix_;
+    int errorsInARow_ = 0;
+    bool any_ = false;
+};
+
+}  // namespace
+
+void quietDecoderLog() { av_log_set_level(AV_LOG_QUIET); }
+
+Outcome decodeFile(const std::string &path, const std::atomic<bool> &cancel, const DecodeSink &sink)
+{
+    return DecodeSession(cancel, sink).run(path);
 }
 
 }  // namespace analysis

@@ -23,6 +23,10 @@ struct DecodeSink {
     std::function<void(const Frame *frames, std::size_t count)> frames;
 };
 
+// FFmpeg's own messages silenced, for the whole process: a damaged file would otherwise print
+// its complaints to the terminal. Called once, at the start.
+void quietDecoderLog();
+
 // Decodes the first sound stream of the file at path, downmixed to mono. Checks `cancel`
 // between packets and while the file is read, so that setting it ends the call at once.
 Outcome decodeFile(const std::string &path, const std::atomic<bool> &cancel, const DecodeSink &sink);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 
 namespace analysis {
 
@@ -14,160 +15,339 @@ struct Run {
     int a, b;   // frames [a, b)
 };
 
-int percentileCode(const std::array<std::size_t, 256> &hist, std::size_t n, double p)
+using Envelope = std::vector<float>;   // dB per frame
+
+std::array<double, 256> powerTable()
 {
-    const auto want = std::size_t(p * double(n - 1));
-    std::size_t seen = 0;
-    for (int c = 0; c < 256; ++c) {
-        seen += hist[std::size_t(c)];
-        if (seen > want)
+    std::array<double, 256> t{};
+    for (int c = 1; c < 256; ++c)
+        t[std::size_t(c)] = std::pow(10.0, energyDb(std::uint8_t(c)) / 10);
+    return t;
+}
+
+float toDb(double power) { return power > 0 ? float(std::max(kEnergyFloorDb, 10 * std::log10(power))) : float(kEnergyFloorDb); }
+
+// Half-dB steps from the floor, for histograms of the envelope.
+int stepOf(float db) { return std::clamp(int(std::lround((db - kEnergyFloorDb) / kEnergyStepDb)), 0, 255); }
+float dbOf(int step) { return float(kEnergyFloorDb + kEnergyStepDb * step); }
+
+int percentileStep(const std::array<int, 256> &hist, int n, double p)
+{
+    const int want = int(p * (n - 1));
+    for (int c = 0, seen = 0; c < 256; ++c)
+        if ((seen += hist[std::size_t(c)]) > want)
             return c;
-    }
     return 255;
 }
 
-// Stretches of frames louder than the code `above`.
-std::vector<Run> soundingRuns(std::span<const std::uint8_t> e, int above)
+// The power of a few frames together: one frame sways too much to tell sound from a pause.
+Envelope envelope(std::span<const std::uint8_t> energy, int width)
 {
+    static const auto power = powerTable();
+    const int n = int(energy.size()), half = width / 2;
+    Envelope env(static_cast<std::size_t>(n));
+    double sum = 0;
+    int count = 0;
+    for (int k = 0, in = 0, out = -width; k < n; ++k) {
+        for (; in <= std::min(n - 1, k + half); ++in, ++count)
+            sum += power[energy[std::size_t(in)]];
+        for (; out < k - half; ++out)
+            if (out >= 0) {
+                sum -= power[energy[std::size_t(out)]];
+                --count;
+            }
+        env[std::size_t(k)] = toDb(std::max(0.0, sum) / count);
+    }
+    return env;
+}
+
+// The quietest envelope within `reach` frames either side of each frame.
+Envelope slidingMinimum(const Envelope &env, int reach)
+{
+    const int n = int(env.size());
+    Envelope out(static_cast<std::size_t>(n));
+    std::deque<int> q;   // frames whose envelope rises from front to back
+    for (int k = 0, in = 0; k < n; ++k) {
+        for (; in <= std::min(n - 1, k + reach); ++in) {
+            while (!q.empty() && env[std::size_t(q.back())] >= env[std::size_t(in)])
+                q.pop_back();
+            q.push_back(in);
+        }
+        while (q.front() < k - reach)
+            q.pop_front();
+        out[std::size_t(k)] = env[std::size_t(q.front())];
+    }
+    return out;
+}
+
+float percentile(const Envelope &v, double p)
+{
+    std::array<int, 256> hist{};
+    for (const float x : v)
+        ++hist[std::size_t(stepOf(x))];
+    return dbOf(percentileStep(hist, int(v.size()), p));
+}
+
+// What each frame is judged against: the background it stands on (the middle of the quiet frames
+// around it; the quietest one alone lies below it by as much as the background sways, babble or
+// music, and would put the thresholds among the background's own peaks), and above it the level
+// that is sound for certain and the level a sentence's edges reach down to. Both stand further
+// above a background that sways more.
+struct Levels {
+    Envelope background, sound, edge;
+};
+
+Levels levels(const Envelope &env, float loud, const SentenceRules &rules)
+{
+    const int n = int(env.size()), reach = rules.backgroundReachFrames;
+    const Envelope floor = slidingMinimum(env, reach);
+    auto quiet = [&](int k) { return env[std::size_t(k)] < floor[std::size_t(k)] + rules.soundAboveDb; };
+    // Where no pause lies within reach (a long stretch of unbroken sound) the quietest frames
+    // around are sound too: the background stays within reach of the whole recording's quiet.
+    const float highest = percentile(env, 0.1) + float(rules.backgroundRangeDb);
+    // One level for each block of frames, from a histogram that slides along with it.
+    constexpr int kBlock = 50;
+    Levels out{Envelope(static_cast<std::size_t>(n)), Envelope(static_cast<std::size_t>(n)),
+               Envelope(static_cast<std::size_t>(n))};
+    std::array<int, 256> hist{};
+    int count = 0, lo = 0, hi = 0;
+    for (int block = 0; block < n; block += kBlock) {
+        for (; hi < std::min(n, block + kBlock + reach); ++hi)
+            if (quiet(hi)) {
+                ++hist[std::size_t(stepOf(env[std::size_t(hi)]))];
+                ++count;
+            }
+        for (; lo < block - reach; ++lo)
+            if (quiet(lo)) {
+                --hist[std::size_t(stepOf(env[std::size_t(lo)]))];
+                --count;
+            }
+        const float middle =
+            std::min(highest, count > 0 ? dbOf(percentileStep(hist, count, 0.5)) : floor[std::size_t(block)]);
+        // Measured below the middle, which the soft sounds of speech among the quiet frames leave alone.
+        const float sway = count > 0 ? middle - dbOf(percentileStep(hist, count, 0.1)) : 0;
+        const auto end = out.background.begin() + std::min(n, block + kBlock);
+        std::fill(out.background.begin() + block, end, middle);
+        std::fill(out.sound.begin() + block, out.sound.begin() + std::min(n, block + kBlock),
+                  std::max(middle + std::max(rules.soundAboveDb, rules.soundSways * sway), loud - rules.soundBelowLoudDb));
+        std::fill(out.edge.begin() + block, out.edge.begin() + std::min(n, block + kBlock),
+                  std::max(middle + std::max(rules.edgeAboveDb, rules.edgeSways * sway), loud - rules.edgeBelowLoudDb));
+    }
+    return out;
+}
+
+
+// Stretches of sound for certain, reaching out over their soft edges: while the envelope stays
+// above the edge level and keeps falling away from the sound. Where it rises again below the
+// sound level, that is the background's own (a chord struck, a voice in the babble), not this
+// sound's edge. The envelope spreads a sudden edge over the frames beside it: the edges are set
+// on the frames themselves.
+std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelope &env, const Levels &lv,
+                              const SentenceRules &rules)
+{
+    const int n = int(env.size()), spread = rules.smoothFrames / 2;
+    const auto e = [&](int k) { return env[std::size_t(k)]; };
+    auto edgeAt = [&](int k) { return e(k) > lv.edge[std::size_t(k)]; };
+    auto frameAbove = [&](int k) { return energyDb(energy[std::size_t(k)]) > lv.edge[std::size_t(k)]; };
     std::vector<Run> runs;
-    const int n = int(e.size());
-    for (int i = 0; i < n;) {
-        if (e[std::size_t(i)] <= above) {
-            ++i;
+    for (int k = 0; k < n;) {
+        if (e(k) <= lv.sound[std::size_t(k)]) {
+            ++k;
             continue;
         }
-        int j = i;
-        while (j < n && e[std::size_t(j)] > above)
-            ++j;
-        runs.push_back({i, j});
-        i = j;
+        Run r{k, k};
+        while (r.b < n && e(r.b) > lv.sound[std::size_t(r.b)])
+            ++r.b;
+        k = r.b;
+        const int before = runs.empty() ? 0 : runs.back().b;
+        while (r.a > before && edgeAt(r.a - 1) && e(r.a - 1) <= e(r.a) + rules.edgeRiseDb)
+            --r.a;
+        while (r.b < n && edgeAt(r.b) && e(r.b) <= e(r.b - 1) + rules.edgeRiseDb && e(r.b) <= lv.sound[std::size_t(r.b)])
+            ++r.b;
+        for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.a); ++i)
+            ++r.a;
+        for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.b - 1); ++i)
+            --r.b;
+        if (!runs.empty() && r.a < runs.back().b)
+            runs.back().b = std::max(runs.back().b, r.b);
+        else
+            runs.push_back(r);
     }
     return runs;
 }
 
-}  // namespace
-
-Levels measureLevels(std::span<const std::uint8_t> energy, const SentenceRules &rules)
+// A few loud frames with quiet well before and after them belong to the quiet.
+std::vector<Run> withoutClicks(const std::vector<Run> &runs, int n, const SentenceRules &rules)
 {
-    Levels l;
-    if (energy.empty())
-        return l;
-    std::array<std::size_t, 256> hist{};
-    for (const std::uint8_t c : energy)
-        ++hist[c];
-    // Pauses are a good share of any spoken recording: its quietest frames are the room's noise.
-    l.floorDb = energyDb(std::uint8_t(percentileCode(hist, energy.size(), 0.05)));
-    l.loudDb = energyDb(std::uint8_t(percentileCode(hist, energy.size(), 0.95)));
-    l.thresholdDb = std::max(l.floorDb + rules.aboveFloorDb, l.loudDb - rules.belowLoudDb);
-    return l;
-}
-
-std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool complete, const SentenceRules &rules)
-{
-    const int n = int(energy.size());
-    if (n == 0)
-        return {};
-    const Levels lv = measureLevels(energy, rules);
-    if (lv.loudDb - lv.floorDb < rules.minRangeDb)
-        return {};
-    const int above = int(std::floor((lv.thresholdDb - kEnergyFloorDb) / kEnergyStepDb));
-    std::vector<Run> runs = soundingRuns(energy, above);
-
-    // Clicks: a few loud frames with quiet well before and after them belong to the quiet.
     const int clickGap = rules.minPauseFrames / 2;
     std::vector<Run> kept;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Run r = runs[i];
         const int before = i == 0 ? r.a : r.a - runs[i - 1].b;
         const int after = i + 1 == runs.size() ? n - r.b : runs[i + 1].a - r.b;
-        if (r.b - r.a <= rules.clickFrames && before >= clickGap && after >= clickGap)
-            continue;
-        kept.push_back(r);
+        if (!(r.b - r.a <= rules.clickFrames && before >= clickGap && after >= clickGap))
+            kept.push_back(r);
     }
+    return kept;
+}
 
-    // Sound with no pause between belongs to one sentence.
-    std::vector<Run> sentences;
-    for (const Run &r : kept) {
-        if (!sentences.empty() && r.a - sentences.back().b < rules.minPauseFrames)
-            sentences.back().b = r.b;
-        else
-            sentences.push_back(r);
-    }
-
-    // Bursts too short to be a sentence go to the nearer neighbour, or away when none is near.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t i = 0; i < sentences.size(); ++i) {
-            const Run r = sentences[i];
-            if (r.b - r.a >= rules.minSentenceFrames)
-                continue;
-            const int gapBefore = i == 0 ? -1 : r.a - sentences[i - 1].b;
-            const int gapAfter = i + 1 == sentences.size() ? -1 : sentences[i + 1].a - r.b;
-            const bool toBefore = gapBefore >= 0 && gapBefore <= rules.mergeReachFrames
-                                  && (gapAfter < 0 || gapBefore <= gapAfter);
-            const bool toAfter = !toBefore && gapAfter >= 0 && gapAfter <= rules.mergeReachFrames;
-            if (toBefore)
-                sentences[i - 1].b = r.b;
-            else if (toAfter)
-                sentences[i + 1].a = r.a;
-            sentences.erase(sentences.begin() + std::ptrdiff_t(i));
-            changed = true;
-            break;
+// How far the sound falls in 100 ms, as a share of its height above the edge level, in the
+// fastest of its falls (all but the steepest few): in a dry recording a word's end falls to the
+// edge level, in a reverberant room no faster than the room lets it die away.
+float steepFall(const Envelope &env, const Levels &lv)
+{
+    constexpr int kSpan = 10;
+    std::array<int, 256> hist{};
+    int count = 0;
+    for (std::size_t k = 0; k + kSpan < env.size(); ++k) {
+        const float height = env[k] - lv.edge[k];
+        if (env[k] > lv.sound[k] + 5) {
+            const float share = (env[k] - std::max(env[k + kSpan], lv.edge[k])) / height;
+            ++hist[std::size_t(std::clamp(int(std::lround(share * 100)), 0, 255))];
+            ++count;
         }
     }
+    return count ? percentileStep(hist, count, 0.95) * 0.01f : 0;
+}
 
-    // The edges: the threshold stands well above the noise so that no noise crosses it; the
-    // first and last sounds of a sentence (a breath, a fading vowel, an s) lie below it and
-    // above the pauses' own level, measured between the sentences.
-    if (!sentences.empty()) {
-        std::array<std::size_t, 256> hist{};
-        std::size_t quiet = 0;
-        const int margin = 5;
-        for (std::size_t i = 0; i <= sentences.size(); ++i) {
-            const int a = (i == 0 ? 0 : sentences[i - 1].b + margin);
-            const int b = (i == sentences.size() ? n : sentences[i].a - margin);
-            for (int k = a; k < b; ++k, ++quiet)
-                ++hist[energy[std::size_t(k)]];
+// The room's decay, dB per frame: the median slope of the long falls, past their first 100 ms
+// (where the voice stops and only the room's tail is left), while above the edge level.
+float roomDecay(const Envelope &env, const Levels &lv, const SentenceRules &rules)
+{
+    constexpr int kSkip = 10, kMinFit = 15;
+    std::vector<float> slopes;
+    auto fit = [&](int from, int to) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int m = 0;
+        for (int k = from; k < to && env[std::size_t(k)] > lv.edge[std::size_t(k)]; ++k, ++m) {
+            sx += k;
+            sy += env[std::size_t(k)];
+            sxx += double(k) * k;
+            sxy += double(k) * env[std::size_t(k)];
         }
-        if (quiet > 0) {
-            const double noiseDb = energyDb(std::uint8_t(percentileCode(hist, quiet, 0.5)));
-            const double edge =
-                std::pow(10.0, std::max(noiseDb + rules.edgeAboveNoiseDb, lv.loudDb - rules.edgeBelowLoudDb) / 10);
-            auto power = [&](int k) {
-                return k < 0 || k >= n ? 0.0 : std::pow(10.0, energyDb(energy[std::size_t(k)]) / 10);
-            };
-            const int w = rules.edgeFrames;
-            // The frames k .. k + w - 1 together.
-            auto loud2 = [&](int k) {
-                double sum = 0;
-                for (int j = 0; j < w; ++j)
-                    sum += power(k + j);
-                return sum / w > edge;
-            };
-            for (std::size_t i = 0; i < sentences.size(); ++i) {
-                Run &r = sentences[i];
-                const int lo = std::max({0, r.a - rules.edgeReachFrames, i == 0 ? 0 : (sentences[i - 1].b + r.a) / 2});
-                const int hi = std::min({n, r.b + rules.edgeReachFrames,
-                                         i + 1 == sentences.size() ? n : (r.b + sentences[i + 1].a) / 2});
-                while (r.a - w >= lo && loud2(r.a - w))
-                    --r.a;
-                while (r.b + 1 < hi && loud2(r.b))
-                    ++r.b;
+        if (m >= kMinFit)
+            slopes.push_back(float(-(m * sxy - sx * sy) / (m * sxx - sx * sx)));
+    };
+    const int n = int(env.size());
+    int peak = 0, low = 0;
+    for (int k = 0; k < n; ++k) {
+        const float e = env[std::size_t(k)];
+        if (e < env[std::size_t(low)])
+            low = k;
+        if (e > env[std::size_t(low)] + rules.riseDb || k == n - 1) {
+            if (low - peak >= kSkip + kMinFit)
+                fit(peak + kSkip, low);
+            peak = low = k;
+        } else if (low == peak && e >= env[std::size_t(peak)]) {
+            peak = low = k;   // still rising
+        }
+    }
+    if (slopes.empty())
+        return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + std::ptrdiff_t(slopes.size() / 2), slopes.end());
+    return std::max(0.0f, slopes[slopes.size() / 2]);
+}
+
+// In a reverberant room the pauses are filled with the tail of what was said before; what
+// parts two sentences there is time: after a syllable's peak the sound is taken to end where the
+// envelope has fallen a few dB from it (the room's tail falls on from there), and a pause is
+// the time from that end to where the envelope rises again towards the next syllable.
+std::vector<Run> splitInReverberantRoom(std::span<const std::uint8_t> energy, const std::vector<Run> &runs,
+                                        const Envelope &env, float decay, const SentenceRules &rules)
+{
+    // Where the tail falls fast, the sound has fallen further by the time it is gone.
+    const double endFall = rules.soundEndFallDb + rules.soundEndFallPerDecay * decay;
+    const float hyst = float(rules.syllableRiseDb);
+    std::vector<Run> out;
+    for (const Run &r : runs) {
+        int peak = r.a, valley = r.a, start = r.a;
+        bool rising = true;
+        int lastEnd = -1;   // where the sound after the last syllable ended
+        auto endAfter = [&](int p) {
+            int k = p;
+            while (k + 1 < r.b && env[std::size_t(k)] > env[std::size_t(p)] - endFall)
+                ++k;
+            return k;
+        };
+        for (int k = r.a; k < r.b; ++k) {
+            const float e = env[std::size_t(k)];
+            if (rising) {
+                if (e > env[std::size_t(peak)])
+                    peak = k;
+                else if (e < env[std::size_t(peak)] - hyst) {
+                    rising = false;
+                    valley = k;
+                    lastEnd = endAfter(peak);
+                }
+            } else {
+                if (e < env[std::size_t(valley)])
+                    valley = k;
+                else if (e > env[std::size_t(valley)] + hyst) {
+                    // A new syllable rises from the valley: a pause before it when long enough.
+                    if (valley - lastEnd >= rules.reverberantPauseFrames) {
+                        out.push_back({start, std::max(start + 1, lastEnd)});
+                        // The envelope's valley lies before the rise it spreads: the frames
+                        // themselves say where the syllable begins.
+                        start = valley;
+                        while (start + 1 < r.b && energyDb(energy[std::size_t(start)]) <= env[std::size_t(valley)] + hyst)
+                            ++start;
+                    }
+                    rising = true;
+                    peak = k;
+                }
             }
         }
+        out.push_back({start, rising ? r.b : std::max(start + 1, lastEnd)});
     }
+    return out;
+}
 
-    // A recording still growing: its last sentence may go on.
-    if (!complete && !sentences.empty() && n - sentences.back().b < rules.minPauseFrames)
-        sentences.pop_back();
+// Sound with no whole pause between belongs to one sentence.
+std::vector<Run> joinedAcrossShortPauses(const std::vector<Run> &runs, int minPause)
+{
+    std::vector<Run> out;
+    for (const Run &r : runs) {
+        if (!out.empty() && r.a - out.back().b < minPause)
+            out.back().b = std::max(out.back().b, r.b);
+        else
+            out.push_back(r);
+    }
+    return out;
+}
 
+// Bursts too short to be a sentence go to the nearer neighbour, or away when none is near.
+void mergeBursts(std::vector<Run> &s, const SentenceRules &rules)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const Run r = s[i];
+        if (r.b - r.a >= rules.minSentenceFrames) {
+            ++i;
+            continue;
+        }
+        const int gapBefore = i == 0 ? -1 : r.a - s[i - 1].b;
+        const int gapAfter = i + 1 == s.size() ? -1 : s[i + 1].a - r.b;
+        const bool toBefore =
+            gapBefore >= 0 && gapBefore <= rules.mergeReachFrames && (gapAfter < 0 || gapBefore <= gapAfter);
+        const bool toAfter = !toBefore && gapAfter >= 0 && gapAfter <= rules.mergeReachFrames;
+        if (toBefore)
+            s[i - 1].b = r.b;
+        else if (toAfter)
+            s[i + 1].a = r.a;
+        s.erase(s.begin() + std::ptrdiff_t(i));
+        // The neighbour grew: look at it again.
+        i = i > 0 ? i - 1 : 0;
+    }
+}
+
+// The region to loop: a little beyond the sound, but well short of the neighbour's.
+std::vector<Sentence> regions(const std::vector<Run> &runs, int n, const SentenceRules &rules)
+{
     std::vector<Sentence> out;
-    out.reserve(sentences.size());
-    for (std::size_t i = 0; i < sentences.size(); ++i) {
-        const Run r = sentences[i];
-        const double before = (i == 0 ? r.a : rules.padShare * (r.a - sentences[i - 1].b)) * kFrameSeconds;
-        const double after =
-            (i + 1 == sentences.size() ? n - r.b : rules.padShare * (sentences[i + 1].a - r.b)) * kFrameSeconds;
+    out.reserve(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run r = runs[i];
+        const double before = (i == 0 ? r.a : rules.padShare * (r.a - runs[i - 1].b)) * kFrameSeconds;
+        const double after = (i + 1 == runs.size() ? n - r.b : rules.padShare * (runs[i + 1].a - r.b)) * kFrameSeconds;
         Sentence s;
         s.onset = r.a;
         s.offset = r.b;
@@ -176,6 +356,34 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
         out.push_back(s);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool complete, const SentenceRules &rules)
+{
+    const int n = int(energy.size());
+    if (n == 0)
+        return {};
+    const Envelope env = envelope(energy, rules.smoothFrames);
+    const float loud = percentile(env, 0.95);
+    const Levels lv = levels(env, loud, rules);
+    if (loud - percentile(lv.background, 0.5) < rules.minRangeDb)
+        return {};
+    // In a reverberant room no sound falls faster than the room lets it die away.
+    const float fall = steepFall(env, lv);
+    // The louder the background, the more of each sentence's soft start and end it hides, and the
+    // longer every pause seems: a comma's too.
+    const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
+    const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
+    std::vector<Run> runs = joinedAcrossShortPauses(withoutClicks(soundingRuns(energy, env, lv, rules), n, rules), minPause);
+    if (fall < rules.reverberantFall)
+        runs = splitInReverberantRoom(energy, runs, env, roomDecay(env, lv, rules), rules);
+    mergeBursts(runs, rules);
+    // A recording still growing: its last sentence may go on.
+    if (!complete && !runs.empty() && n - runs.back().b < rules.minPauseFrames)
+        runs.pop_back();
+    return regions(runs, n, rules);
 }
 
 }  // namespace analysis

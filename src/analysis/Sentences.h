@@ -1,6 +1,7 @@
 #pragma once
-// Finding sentences from the frames' energy: the sound between two pauses. A pure function of
-// the energy codes (Frames.h), so every rule can be shown with a table of made-up frames.
+// Finding sentences from the frames' energy: the sound between two pauses, told from the
+// background it stands on. A pure function of the energy codes (Frames.h), so every rule can be
+// shown with a table of made-up frames.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,29 +14,35 @@ struct Sentence {
 };
 
 struct SentenceRules {
-    int minPauseFrames = 22;      // below the threshold this long (frames) is a pause; with the
-                                  // frames at its edges that partly sound, a 250 ms pause shows as 22 or more
-    int clickFrames = 3;          // sound this short inside a pause is a click and leaves it whole
-    int minSentenceFrames = 20;   // sound shorter than this is a burst, merged into its neighbour
-    int mergeReachFrames = 100;   // ... when one lies this close; a lone burst is dropped
-    double minRangeDb = 10;       // a recording whose loud frames lie less than this above its
-                                  // quiet ones has no pauses to find (silence, steady noise, a tone)
-    double aboveFloorDb = 7;      // the threshold: this far above the noise floor ...
-    double belowLoudDb = 38;      // ... or this far below the loud frames, whichever is higher
-    double edgeAboveNoiseDb = 1;  // a sentence's edges reach out while its sound stays this far
-    int edgeFrames = 5;           // above the pauses' own level, this many frames averaged, ...
-    double edgeBelowLoudDb = 45;  // and no further than this below the loud frames ...
-    int edgeReachFrames = 25;     // ... this far at the most
-    double padSeconds = 0.1;      // the region reaches this far beyond the sound at either end ...
-    double padShare = 0.4;        // ... but never more than this share of the pause to the neighbour
+    int smoothFrames = 5;              // the envelope: the power of this many frames together
+    int backgroundReachFrames = 400;   // the background is measured this far either side of a
+                                       // frame: a sentence and a pause fit in it; and it lies no
+    double backgroundRangeDb = 20;     // more than this above the whole recording's
+    double minRangeDb = 10;            // a recording whose loud frames lie less than this above its
+                                       // background has no pauses (silence, steady noise, a tone)
+    double soundAboveDb = 8;           // sound for certain: this far above the background, or this
+    double soundSways = 2;             // many times its sway (its middle over its 10th percentile),
+    double soundBelowLoudDb = 38;      // and no lower than this under the loud frames
+    double edgeAboveDb = 1;            // a sentence's sound reaches out while this far above the
+    double edgeSways = 1;              // background, or this many times its sway,
+    double edgeBelowLoudDb = 50;       // and no lower than this under the loud frames,
+    double edgeRiseDb = 0.25;          // as long as it does not rise again by more than this
+    int minPauseFrames = 26;           // a pause is this long at least (a comma's, to 220 ms, is
+    double pauseFramesPerHiddenDb = 0.2;   // shorter), longer by this for each dB the edge level
+                                       // lies above edgeBelowLoudDb under the loud frames
+    int clickFrames = 3;               // sound this short inside a pause is a click and leaves it whole
+    int minSentenceFrames = 20;        // sound shorter than this is a burst, merged into its neighbour
+    int mergeReachFrames = 100;        // ... when one lies this close; a lone burst is dropped
+    double reverberantFall = 0.75;     // a recording whose sound never falls more than this share of
+                                       // its height in 100 ms lies in a reverberant room
+    double riseDb = 3;                 // the envelope rising this much from its lowest is new sound
+    double syllableRiseDb = 5;         // in a reverberant room a syllable rises this far from the
+    double soundEndFallDb = 8;         // tail, and ends where it has fallen this far from its peak,
+    double soundEndFallPerDecay = 14;  // and this much more per dB the room's tail falls in a frame;
+    int reverberantPauseFrames = 30;   // from that end to the next syllable's rise, a pause
+    double padSeconds = 0.1;           // the region reaches this far beyond the sound at either end ...
+    double padShare = 0.4;             // ... but never more than this share of the pause to the neighbour
 };
-
-// The noise floor and the loud level (dBFS) the threshold is placed between: low and high
-// percentiles of the frames' energy.
-struct Levels {
-    double floorDb = 0, loudDb = 0, thresholdDb = 0;
-};
-Levels measureLevels(std::span<const std::uint8_t> energy, const SentenceRules &rules = {});
 
 // The sentences of a recording whose frames have the given energy codes, in order. With
 // `complete` false the recording is still growing: a sentence that may not have ended yet (no

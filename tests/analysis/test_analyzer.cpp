@@ -152,9 +152,11 @@ TEST(Analyzer, AnotherFileCancelsTheRunningAnalysisAndTheFileMayGoMeanwhile)
     EXPECT_LE(a.bytesKept(), 1'000'000 * 1.5 / 3600 + 400);
 }
 
-TEST(Analyzer, FindsTheSentencesOfASpokenLessonIn20dBNoise)
+TEST(Analyzer, FindsTheSentencesOfASpokenLessonIn20dBBabble)
 {
-    const spoken::LessonFile f(24, 11, 20.0);
+    // Six other voices talking all along, 20 dB under the speaker; six of the sentences have a
+    // comma's short pause inside.
+    const spoken::LessonFile f(30, 11, spoken::Noise(spoken::Noise::Babble, 20));
     ASSERT_TRUE(f.lesson) << f.why.toStdString();
     const spoken::Lesson &l = *f.lesson;
 
@@ -167,12 +169,15 @@ TEST(Analyzer, FindsTheSentencesOfASpokenLessonIn20dBNoise)
         EXPECT_GE(s.from, found.back().onset - 0.1 - 1e-9);
         EXPECT_LE(s.to, found.back().offset + 0.1 + 1e-9);
     }
-    const spoken::Score s = spoken::score(l.truth, found);
-    EXPECT_GE(s.found, 0.95 * s.sentences);
-    EXPECT_LE(s.median(s.onsetErrMs), 30);
-    EXPECT_LE(s.median(s.offsetErrMs), 30);
-    EXPECT_LE(s.p95(s.onsetErrMs), 80);
-    EXPECT_LE(s.p95(s.offsetErrMs), 80);
+    // The babble hides soft ends: they are found later than in steady noise, and now and then
+    // a burst joins a sentence (27 of 30 found here; the benchmark has the figures by condition).
+    const spoken::Score s = spoken::score(l.truth, found, l.commas);
+    EXPECT_GE(s.found, 0.85 * s.sentences);
+    EXPECT_LE(s.median(s.onsetErrMs), 10);
+    EXPECT_LE(s.median(s.offsetErrMs), 40);
+    EXPECT_LE(s.p95(s.onsetErrMs), 150);
+    EXPECT_LE(s.p95(s.offsetErrMs), 250);
+    EXPECT_LE(s.commasSplit, 1);
     // Regions of neighbours never overlap.
     for (std::size_t i = 0; i + 1 < a.sentences().size(); ++i)
         EXPECT_LE(a.sentences()[i].to, a.sentences()[i + 1].from);

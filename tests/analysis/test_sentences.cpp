@@ -46,12 +46,13 @@ TEST(Sentences, FoundBetweenPauses)
         {"digital silence only", frames({{500, 0}}), {}},
         {"steady noise only", frames({{300, N}, {300, N + 2}, {300, N}}), {}},
         {"a tone from end to end", frames({{800, S}}), {}},
-        {"one endless sentence", frames({{300, N}, {3000, S}, {300, N}}), {{300, 3300}}},
-        {"two sentences, 300 ms apart", frames({{50, N}, {200, S}, {30, N}, {150, S}, {60, N}}), {{50, 250}, {280, 430}}},
-        {"a 250 ms pause still parts them", frames({{50, N}, {200, S}, {25, N}, {150, S}, {60, N}}), {{50, 250}, {275, 425}}},
-        {"a 150 ms pause inside a sentence does not", frames({{50, N}, {200, S}, {15, N}, {150, S}, {60, N}}), {{50, 415}}},
+        {"two sentences, 500 ms apart", frames({{50, N}, {200, S}, {50, N}, {150, S}, {60, N}}), {{50, 250}, {300, 450}}},
+        {"a 300 ms pause still parts them", frames({{50, N}, {200, S}, {30, N}, {150, S}, {60, N}}), {{50, 250}, {280, 430}}},
+        {"a comma's 220 ms pause inside a sentence does not", frames({{50, N}, {200, S}, {22, N}, {150, S}, {60, N}}),
+         {{50, 422}}},
         {"a click in a pause leaves it whole", frames({{50, N}, {200, S}, {30, N}, {2, S}, {30, N}, {150, S}, {60, N}}),
          {{50, 250}, {312, 462}}},
+        {"unbroken sound far above the recording's quiet", frames({{300, N}, {3000, S}, {300, N}}), {{300, 3300}}},
         {"a short burst joins the nearer sentence",
          frames({{50, N}, {200, S}, {30, N}, {10, S}, {60, N}, {150, S}, {60, N}}), {{50, 290}, {350, 500}}},
         {"a lone burst far from any sentence goes", frames({{50, N}, {200, S}, {300, N}, {10, S}, {300, N}}), {{50, 250}}},
@@ -75,17 +76,16 @@ TEST(Sentences, EdgesReachTheSoftStartAndEndAboveTheNoise)
 
 TEST(Sentences, RegionsArePaddedWithinTheirPauses)
 {
-    // 2 s of quiet at the start, 300 ms and 250 ms pauses between, 50 ms at the end.
-    const auto e = frames({{200, N}, {100, S}, {30, N}, {100, S}, {25, N}, {100, S}, {5, N}});
+    // 2 s of quiet at the start, 300 ms and 400 ms pauses between, 50 ms at the end.
+    const auto e = frames({{200, N}, {100, S}, {30, N}, {100, S}, {40, N}, {100, S}, {5, N}});
     const auto s = findSentences(e);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_NEAR(s[0].from, 1.9, 1e-9);
     EXPECT_NEAR(s[0].to, 3.1, 1e-9);
     EXPECT_NEAR(s[1].from, 3.2, 1e-9);
-    // Never more than 100 ms, nor 40 % of the pause: the neighbour's sound stays out.
     EXPECT_NEAR(s[1].to, 4.4, 1e-9);
-    EXPECT_NEAR(s[2].from, 4.45, 1e-9);
-    EXPECT_NEAR(s[2].to, 5.6, 1e-9);   // the recording's end
+    EXPECT_NEAR(s[2].from, 4.6, 1e-9);
+    EXPECT_NEAR(s[2].to, 5.75, 1e-9);   // the recording's end
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
         EXPECT_LE(s[i].to, s[i + 1].onset * analysis::kFrameSeconds);
         EXPECT_GE(s[i + 1].from, s[i].offset * analysis::kFrameSeconds);
@@ -108,8 +108,8 @@ TEST(Sentences, TheThresholdFollowsTheNoiseFloor)
     // The same sentences in louder noise: speech 25 dB above it is still found, at the same places.
     for (const std::uint8_t noise : {std::uint8_t(60), std::uint8_t(120), std::uint8_t(150)}) {
         SCOPED_TRACE(int(noise));
-        const auto e = frames({{50, noise}, {200, S}, {30, noise}, {150, S}, {60, noise}});
-        EXPECT_EQ(spans(findSentences(e)), (Spans{{50, 250}, {280, 430}}));
+        const auto e = frames({{50, noise}, {200, S}, {40, noise}, {150, S}, {60, noise}});
+        EXPECT_EQ(spans(findSentences(e)), (Spans{{50, 250}, {290, 440}}));
     }
 }
 
@@ -126,4 +126,114 @@ TEST(Sentences, AThreeHourLectureIsFoundWholeAndOnlyOnce)
     ASSERT_EQ(s.size(), 2160u);
     EXPECT_EQ(s.back().onset, 2159 * 500 + 100);
     EXPECT_EQ(s.back().offset, 2160 * 500);
+}
+
+namespace {
+
+std::vector<std::uint8_t> join(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> e;
+    for (const auto &p : parts)
+        e.insert(e.end(), p.begin(), p.end());
+    return e;
+}
+
+// A background that sways: stretches of `every` frames at lo and hi in turn (six voices talking).
+std::vector<std::uint8_t> swaying(int n, std::uint8_t lo, std::uint8_t hi, int every = 5)
+{
+    std::vector<std::uint8_t> e;
+    for (int i = 0; i < n; ++i)
+        e.push_back((i / every) % 2 ? hi : lo);
+    return e;
+}
+
+// From `from` down by one code (half a dB) a frame, `n` frames.
+std::vector<std::uint8_t> falling(std::uint8_t from, int n)
+{
+    std::vector<std::uint8_t> e;
+    for (int i = 0; i < n; ++i)
+        e.push_back(std::uint8_t(from - i));
+    return e;
+}
+
+}  // namespace
+
+TEST(Sentences, WhatRisesOutOfTheBackgroundInAPauseLeavesItWhole)
+{
+    constexpr std::uint8_t B = 130;   // babble, -55 dBFS, swaying 6 dB either way
+    constexpr std::uint8_t H = 140;   // a held chord, -50 dBFS
+    const auto babble = [](int n) { return swaying(n, B - 12, B + 12); };
+    const struct {
+        const char *what;
+        std::vector<std::uint8_t> energy;
+        Spans want;
+    } cases[] = {
+        // 9 dB over the babble's middle: above a fixed margin over it, within its sway.
+        {"a babble burst in a pause",
+         join({babble(100), frames({{200, S}}), babble(25), frames({{10, B + 18}}), babble(25), frames({{150, S}}),
+               babble(100)}),
+         {{100, 300}, {360, 510}}},
+        // Struck as the sentence's last sound fades: the sentence ends where the chord rises, not
+        // where the chord has died down.
+        {"a chord struck as a sentence ends",
+         join({frames({{100, H}, {200, S}, {2, H + 24}, {2, H + 8}, {3, H + 14}}), falling(H + 14, 14),
+               frames({{40, H}, {150, S}, {100, H}})}),
+         {{100, 305}, {361, 511}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(spans(findSentences(c.energy)), c.want);
+    }
+}
+
+TEST(Sentences, ACommaPauseInNoiseStaysInsideItsSentence)
+{
+    // Noise 25 dB under the speech hides the soft end of a clause (its last 60 ms barely above
+    // the noise), so that a comma's 200 ms pause shows as 260 ms; a 400 ms pause between
+    // sentences still parts them.
+    constexpr std::uint8_t Q = 150;
+    const auto e = frames({{100, Q}, {150, S}, {3, S - 20}, {3, S - 40}, {6, Q + 1}, {20, Q}, {150, S},
+                           {40, Q}, {150, S}, {100, Q}});
+    EXPECT_EQ(spans(findSentences(e)), (Spans{{100, 432}, {472, 622}}));
+}
+
+TEST(Sentences, AReverberantRoomsTailIsAPauseAndNotTheSentence)
+{
+    // Syllables of 120 ms every 200 ms; after each the room's tail, 8 dB under the voice and
+    // falling 0.5 dB a frame (60 dB in 1.2 s), fills the gap and the pauses, far above the
+    // room's own quiet.
+    constexpr std::uint8_t Q = 40;   // -100 dBFS
+    auto sentence = [](int syllables) {
+        std::vector<bool> voiced;
+        for (int i = 0; i < syllables; ++i)
+            for (int k = 0; k < 20; ++k)
+                voiced.push_back(k < 12);
+        return voiced;
+    };
+    std::vector<bool> voiced;
+    std::vector<std::pair<int, int>> spoken;
+    auto add = [&](const std::vector<bool> &v, int pause) {
+        voiced.insert(voiced.end(), std::size_t(pause), false);
+        spoken.push_back({int(voiced.size()), int(voiced.size()) + int(v.size()) - 8});
+        voiced.insert(voiced.end(), v.begin(), v.end());
+    };
+    add(sentence(10), 100);
+    add(sentence(8), 40);
+    add(sentence(12), 60);
+    voiced.insert(voiced.end(), 150, false);
+    std::vector<std::uint8_t> e;
+    double tail = -200;   // half-dB codes
+    for (const bool v : voiced) {
+        tail = std::max(tail - 1, v ? double(S - 16) : -200.0);
+        e.push_back(v ? S : std::uint8_t(std::max<double>(Q, tail)));
+    }
+    const auto s = findSentences(e);
+    ASSERT_EQ(s.size(), spoken.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].onset, spoken[i].first);
+        // The end heard a little after the voice: the tail's first few dB.
+        EXPECT_GE(s[i].offset, spoken[i].second);
+        EXPECT_LE(s[i].offset, spoken[i].second + 15);
+    }
 }
