@@ -158,24 +158,24 @@ Parts expand(const QString &k, const QString &next)
     return p;
 }
 
-std::optional<int> smallNumber(QStringView k)
+std::optional<int> smallNumber(const QString &k)
 {
     static const QHash<QString, int> words = {
         {"zero", 0}, {"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
         {"seven", 7}, {"eight", 8}, {"nine", 9}, {"ten", 10}, {"eleven", 11}, {"twelve", 12},
         {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17},
         {"eighteen", 18}, {"nineteen", 19}};
-    const auto it = words.find(k.toString());
+    const auto it = words.find(k);
     if (it == words.end())
         return std::nullopt;
     return *it;
 }
 
-std::optional<int> tens(QStringView k)
+std::optional<int> tens(const QString &k)
 {
     static const QHash<QString, int> words = {{"twenty", 20}, {"thirty", 30}, {"forty", 40}, {"fifty", 50},
                                               {"sixty", 60},  {"seventy", 70}, {"eighty", 80}, {"ninety", 90}};
-    const auto it = words.find(k.toString());
+    const auto it = words.find(k);
     if (it == words.end())
         return std::nullopt;
     return *it;
