@@ -370,14 +370,13 @@ QString problemText(CheckProblem problem)
     return {};
 }
 
-namespace {
-
-bool standsAloneWord(const QString &w)
+bool runsOn(const Marked &before, const Marked &word)
 {
-    return w.size() == 1 && w[0].script() == QChar::Script_Han;
+    auto han = [](const Marked &m) {
+        return m.mark == Mark::Correct && m.ref.size() == 1 && m.ref[0].script() == QChar::Script_Han;
+    };
+    return han(before) && han(word);
 }
-
-}  // namespace
 
 QString plainText(const CheckResult &result)
 {
@@ -386,7 +385,7 @@ QString plainText(const CheckResult &result)
     QString out;
     for (const SentenceMarks &s : result.sentences) {
         out += QStringLiteral("%1. 正确率 %2%  ").arg(s.source + 1).arg(s.percent());
-        bool first = true, prevRunsOn = false;
+        const Marked *prev = nullptr;
         for (const Marked &m : s.marks) {
             QString w;
             switch (m.mark) {
@@ -396,13 +395,10 @@ QString plainText(const CheckResult &result)
             case Mark::Missing: w = QStringLiteral("{+%1+}").arg(m.ref); break;
             case Mark::Extra: w = QStringLiteral("[-%1-]").arg(m.typed); break;
             }
-            // Chinese written right runs on without spaces, as it is written.
-            const bool runsOn = m.mark == Mark::Correct && standsAloneWord(m.ref);
-            if (!first && !(runsOn && prevRunsOn))
+            if (prev && !runsOn(*prev, m))
                 out += QLatin1Char(' ');
             out += w;
-            first = false;
-            prevRunsOn = runsOn;
+            prev = &m;
         }
         out += QLatin1Char('\n');
     }

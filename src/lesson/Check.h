@@ -50,6 +50,10 @@ constexpr int kMaxCheckWords = 200000;
 // out of the result, the others keep their index).
 CheckResult checkDictation(const std::vector<QString> &reference, QStringView typed);
 
+// Two words shown side by side without a space: Chinese characters written right, as Chinese
+// is written.
+bool runsOn(const Marked &before, const Marked &word);
+
 // The result as plain text: per sentence "正确率 N%" and its words, near misses as word(typed),
 // wrong words as [-typed-]{+word+}, missing ones as {+word+}, extra ones as [-typed-]; then the
 // whole text's "正确率 N%". A problem gives its one line.

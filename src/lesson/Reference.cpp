@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace lesson {
 
 namespace {
@@ -43,8 +45,9 @@ std::vector<QString> splitSentences(QStringView text)
 {
     std::vector<QString> out;
     auto take = [&](qsizetype from, qsizetype to) {
+        // A piece without a letter or digit ("...", a dash) is nothing to dictate.
         const QString s = text.sliced(from, to - from).trimmed().toString();
-        if (!s.isEmpty())
+        if (std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); }))
             out.push_back(s);
     };
     const qsizetype n = text.size();

@@ -9,7 +9,7 @@
 namespace lesson {
 
 // A plain text's sentences: split after . ! ? 。！？ (with the closing quotes and brackets that
-// follow) and at line breaks; blank pieces left out. A point between digits (3.5), after a title
+// follow) and at line breaks; pieces without a letter or digit left out. A point between digits (3.5), after a title
 // (Mr. Dr. Mrs. Ms. St. …) or after a single capital (J. K. Rowling) ends nothing.
 std::vector<QString> splitSentences(QStringView text);
 

@@ -39,6 +39,7 @@ struct Bounds {
 bool NextSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);       // F9
 bool PreviousSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);   // F8
 bool HeardSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);      // F12
+bool LoopSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences, int i);  // sentence i
 
 // Transport commands.
 void Pause(Player &mp);                          // F4

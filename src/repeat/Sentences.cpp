@@ -70,6 +70,8 @@ bool PreviousSentence(Form1State &st, Player &mp, std::span<const Bounds> s)
     return loop(st, mp, s, i);
 }
 
+bool LoopSentence(Form1State &st, Player &mp, std::span<const Bounds> s, int i) { return loop(st, mp, s, i); }
+
 bool HeardSentence(Form1State &st, Player &mp, std::span<const Bounds> s)
 {
     if (s.empty())

@@ -253,7 +253,7 @@ TEST(DictationReference, PlainTextSplitIntoSentences)
         {"He said \"Stop!\" Then he left.", {"He said \"Stop!\"", "Then he left."}},
         {"Mr. Smith paid 3.5 dollars. J. K. Rowling wrote it.", {"Mr. Smith paid 3.5 dollars.", "J. K. Rowling wrote it."}},
         {"Wait... What?! No. Room No. 5.", {"Wait...", "What?!", "No.", "Room No. 5."}},
-        {"  \n . \n", {"."}},
+        {"  \n . \n -- \n", {}},
         {"", {}},
     };
     for (const Row &row : rows) {
