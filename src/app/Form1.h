@@ -6,6 +6,7 @@
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
+#include "lesson/Companion.h"
 #include "media/Media.h"
 #include "repeat/Repeat.h"
 
@@ -23,6 +24,7 @@ class Player;
 class Dialogs;
 
 class CheckWindow;
+class SentenceList;
 class WindowMonitorView;
 class BlinkRest;
 namespace text { class Recovery; }
@@ -79,6 +81,9 @@ public:
     // The analysis of the open media's sound, and the sentences it found as regions.
     analysis::Analyzer &analysis() { return *analysis_; }
     const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The sentence list window (句子列表), once opened; it shows the same sentences.
+    SentenceList *sentenceList() const { return sentenceList_; }
+    void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -146,7 +151,11 @@ private:
     QAction *action(const char *name) const;
     // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
     void analyse(const QString &file);
+    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
+    // else those the analysis found in the pauses.
     void takeSentences();
+    // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
+    void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
     // The reference's sentence (by its index) looped, when it can be told in the recording.
@@ -162,12 +171,17 @@ private:
     QString lessonMedia_;                       // the media file last opened
     CheckWindow *checkWindow_ = nullptr;
     int checkedSentences_ = 0;                  // the sentences of the reference last checked against
+    bool checkedTimed_ = false;                 // ... a timed transcript's lines, one a sentence
     std::unique_ptr<AppCtx> ctx_;               // built once the controls it names exist
     std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
     repeat::EngineLoop loop_;                   // the region last handed to the engine
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
+    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
+    double fittedLength_ = 0;                   // the media length the transcript was fitted to
+    SentenceList *sentenceList_ = nullptr;
+    int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
