@@ -8,6 +8,8 @@
 #   docs/screenshot-list.png     the sample lesson beside its sentence list (Ctrl+T), the second line
 #                             highlighted as the one being heard
 #   docs/screenshot-about.png    the about box (关于 → 关于....)
+#   docs/screenshot-check.png    dictation mode (Ctrl+D) on the sample lesson, a dictation typed with
+#                             a few mistakes, and F10's window 批改结果
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
 # SHOTS_DISPLAYS=FIRST-LAST picks the virtual display's number among those (default 90-140);
 # SHOTS_BEFORE=file.png also keeps the window as it is just before the F-keys of the sentence shot.
@@ -165,7 +167,7 @@ echo "readme-shots: docs/screenshot-sentences.png"
 # the two are taken together from the screen.
 xdotool windowfocus --sync "$win"
 shown_before=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort || true)
-xdotool key ctrl+t
+xdotool key --clearmodifiers ctrl+t
 # The list's title is Chinese, which xdotool's name search does not match reliably: the list is
 # the window of the program's that was not there before.
 new_window() {
@@ -197,4 +199,26 @@ if wait_for 5 about_up; then
   echo "readme-shots: docs/screenshot-about.png"
 else
   echo "readme-shots: the about box did not open; docs/screenshot-about.png not taken"
+fi
+
+# Dictation mode: the about box closed, Ctrl+D keeps the transcript out of the pane (the pane is
+# bound to the learner's own morning.听写.txt, which is not saved here), a dictation with a few
+# mistakes typed, and F10 checks it.
+about=$(xdotool search --name '^关于\.\.\.$' 2>/dev/null | head -1 || true)
+[ -n "$about" ] && xdotool windowclose "$about" 2>/dev/null || true
+xdotool windowfocus --sync "$win"
+xdotool key --clearmodifiers ctrl+d
+sleep 0.5
+xdotool type --delay 15 "Every morning I wake up at half past 6, a few minute before my alarm clock rings. "
+xdotool type --delay 15 "First I open the window and let some fresh air in the room. "
+xdotool type --delay 15 "Then I make a cup of coffee and eat a slice of tost with honey. "
+xdotool type --delay 15 "While I eat, I listen to the news. "
+xdotool key F10
+check_up() { xdotool search --onlyvisible --name '^批改结果$' >/dev/null 2>&1; }
+if wait_for 5 check_up; then
+  sleep 0.5
+  import -window "$(xdotool search --onlyvisible --name '^批改结果$' | head -1)" docs/screenshot-check.png
+  echo "readme-shots: docs/screenshot-check.png"
+else
+  echo "readme-shots: F10 opened no 批改结果; docs/screenshot-check.png not taken"
 fi

@@ -46,6 +46,9 @@ int main(int argc, char *argv[])
     // The speed last chosen, in a file of our own in the user's configuration folder.
     w.rememberSpeedIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                       + QStringLiteral("/playback-speed"));
+    // Dictation mode, on or off as last left, in a file of our own beside it.
+    w.rememberDictationIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                          + QStringLiteral("/dictation-mode"));
     // Unsaved text is kept in the user's state folder; copies an earlier run left behind are
     // offered once the window is up.
     text::Recovery recovery(w.ctx(), text::recoveryFolder());

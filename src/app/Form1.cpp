@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/BlinkRest.h"
+#include "app/CheckWindow.h"
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
@@ -103,7 +104,13 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     ctx_ = std::make_unique<AppCtx>(
         AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
     analysis_ = new analysis::Analyzer(this);
-    ctx_->mediaOpened = [this](const QString &file) { analyse(file); };
+    ctx_->mediaOpened = [this](const QString &file) {
+        lessonMedia_ = file;
+        // A check's accuracies belong to the lesson it checked.
+        if (sentenceList_)
+            sentenceList_->clearNotes();
+        analyse(file);
+    };
     ctx_->textSaved = [this](const QString &file) { tellSaved(file); };
     savedShown_.setSingleShot(true);
     connect(&savedShown_, &QTimer::timeout, this, [this] {
@@ -197,6 +204,10 @@ void Form1::takeSentences()
     p1->setTicks(std::move(starts));
     heard_ = -1;
     if (sentenceList_) {
+        // In dictation mode the list must not give the answer away: numbers and times only.
+        if (st.dictation)
+            for (lesson::Line &l : lines)
+                l.text.clear(), l.translation.clear();
         sentenceList_->setLines(std::move(lines));
         followHeard();
     }
@@ -383,6 +394,12 @@ void Form1::bindPracticeMenu()
     bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
     bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
     bind("actSentenceList", [this] { showSentenceList(); });
+    QAction *dictation = action("actDictation");
+    connect(dictation, &QAction::triggered, this, [this, dictation](bool on) {
+        if (!setDictation(on))
+            dictation->setChecked(!on);
+    });
+    bind("actCheck", [this] { checkDictation(); });
 }
 
 void Form1::bindPanelAndBar()
@@ -408,6 +425,22 @@ void Form1::bindPanelAndBar()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
+}
+
+void Form1::loopCheckedSentence(int source)
+{
+    // A timed transcript's line i is sentence i. A plain text gives no times: its sentence i is
+    // the recording's sentence i, found from the pauses, when both have as many.
+    if (!checkedTimed_ && checkedSentences_ != int(sentences_.size())) {
+        checkWindow_->setNotice(
+            QStringLiteral("原文的句子无法与录音对应：原文有 %1 句，录音中按停顿找到 %2 句。").arg(checkedSentences_).arg(sentences_.size()));
+        return;
+    }
+    checkWindow_->setNotice({});
+    if (repeat::LoopSentence(st, mp_, sentences_, source)) {
+        repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+        wakeMonitor();
+    }
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
@@ -456,6 +489,8 @@ void Form1::closeEvent(QCloseEvent *e)
     // The player goes with its window: an about box left open keeps the program running, and
     // nothing may play on, or tick, with no window to stop it (keys in the about box included).
     closed_ = true;
+    if (checkWindow_)
+        checkWindow_->close();
     Timer1->stop();
     if (sentenceList_)
         sentenceList_->close();

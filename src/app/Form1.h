@@ -23,6 +23,7 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
+class CheckWindow;
 class SentenceList;
 class WindowMonitorView;
 class BlinkRest;
@@ -41,6 +42,16 @@ public:
     // lines): the speed it holds is taken now, and every change the learner makes is written
     // to it. Without it the speed starts at 1 and is not kept.
     void rememberSpeedIn(const QString &path);
+
+    // Dictation mode is remembered in this file of our own: its state is taken now, and every
+    // switch is written to it. Without it the mode starts off and is not kept.
+    void rememberDictationIn(const QString &path);
+    // Dictation mode on or off (Ctrl+D). With a lesson open, its text in the pane changes with
+    // the mode, after the unsaved-changes prompt; false (the mode as it was) when that is cancelled.
+    bool setDictation(bool on);
+    // F10: the pane checked against the lesson's transcript, shown in 批改结果.
+    void checkDictation();
+    CheckWindow *checkWindow() const { return checkWindow_; }
 
     // Start-up and close steps; the constructor runs startUp(), closing the window closeStep().
     void startUp();
@@ -155,6 +166,8 @@ private:
     void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
+    // The reference's sentence (by its index) looped, when it can be told in the recording.
+    void loopCheckedSentence(int source);
 
     friend class WindowMonitorView;
 
@@ -162,6 +175,11 @@ private:
     Dialogs &dlg_;
     QString settingsDir_;
     QString speedFile_;
+    QString dictationFile_;                     // where dictation mode is remembered
+    QString lessonMedia_;                       // the media file last opened
+    CheckWindow *checkWindow_ = nullptr;
+    int checkedSentences_ = 0;                  // the sentences of the reference last checked against
+    bool checkedTimed_ = false;                 // ... a timed transcript's lines, one a sentence
     std::unique_ptr<AppCtx> ctx_;               // built once the controls it names exist
     std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
     repeat::EngineLoop loop_;                   // the region last handed to the engine

@@ -22,5 +22,7 @@ struct Form1State {
     QString TxtPath;         // that file; only meaningful while HasTxt
     TextFileForm txtForm;    // how the text in the pane was stored when it was read
     bool CtrlDown = false;   // Ctrl counts as held in the text pane
+    bool dictation = false;  // dictation mode: a lesson opens with the learner's own dictation
+                             // file in the pane, its transcript kept out of sight
     std::array<QString, 9> SetLines;  // settings file lines as read at start-up
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -88,10 +89,51 @@ void emptyBoxes(AppCtx &c)
 
 }  // namespace
 
+QString companionText(const QString &media)
+{
+    return findCompanion(text::Ls(media) + QStringLiteral(".txt"));
+}
+
+QString dictationFile(const QString &media, const QString &documents)
+{
+    const QFileInfo fi(media);
+    const QString name = fi.completeBaseName() + QStringLiteral(".听写.txt");
+    const QString beside = fi.absolutePath() + QLatin1Char('/') + name;
+    const QString kept = documents + QStringLiteral("/Velmora/") + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    if (QFileInfo::exists(kept))
+        return kept;
+    const QFileInfo folder(fi.absolutePath());
+    if (folder.isDir() && folder.isWritable())
+        return beside;
+    // The folder must be there for the first save to land.
+    QDir().mkpath(documents + QStringLiteral("/Velmora"));
+    return kept;
+}
+
+void bindLessonText(AppCtx &c, const QString &filen)
+{
+    // In dictation mode the pane holds the learner's own file, never the transcript.
+    const QString name = c.st.dictation && !filen.isEmpty()
+                             ? dictationFile(filen, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                             : companionText(filen);
+    // An ordinary file only (a folder of that name does not count). Missing, or there but
+    // unreadable: the pane starts empty and unbound either way, so that nothing of the
+    // previous text stays behind under the new media.
+    QString why;
+    if (text::bindTextFile(c, name, why))
+        return;
+    c.st.txtForm = TextFileForm{};
+    emptyBoxes(c);
+    // A dictation not begun yet: bound all the same, so that the first Ctrl+S writes it.
+    c.st.HasTxt = c.st.dictation && !filen.isEmpty() && !QFileInfo::exists(name);
+    if (c.st.HasTxt)
+        c.st.TxtPath = name;
+}
+
 void LoadAudio(AppCtx &c, const QString &filen)
 {
-    const QString companion = findCompanion(text::Ls(filen) + QStringLiteral(".txt"));
-
     if (!filen.isEmpty()) {
         c.Mp.setURL(QStringLiteral("file://") + filen);
         if (c.mediaOpened)
@@ -103,15 +145,7 @@ void LoadAudio(AppCtx &c, const QString &filen)
 
     c.Rtb.setFocus();
 
-    // An ordinary file only (a folder of that name does not count). Missing, or there but
-    // unreadable: the pane starts empty and unbound either way, so that nothing of the
-    // previous text stays behind under the new media.
-    QString why;
-    if (!text::bindTextFile(c, companion, why)) {
-        c.st.HasTxt = false;
-        c.st.txtForm = TextFileForm{};
-        emptyBoxes(c);
-    }
+    bindLessonText(c, filen);
 
     c.window.setWindowTitle(QStringLiteral("Velmora - ") + filen);
 }

@@ -76,6 +76,9 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
              {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
              {"speedNormal", u"原速", ctrl(Qt::Key_0), 0},
+             {"sp1", u"-", none, 0},
+             {"actDictation", u"听写模式", ctrl(Qt::Key_D), 0},
+             {"actCheck", u"批改", QKeySequence(Qt::Key_F10), 0},
          }},
         {{"mnuA", u"关于(&A)", none, 0},
          {
@@ -141,7 +144,8 @@ TEST(Menus, TheTreeEntryByEntry)
             }
             EXPECT_TRUE(a->isEnabled());
             EXPECT_TRUE(a->isVisible());
-            EXPECT_FALSE(a->isCheckable());
+            // The one mode switch shows its check mark.
+            EXPECT_EQ(a->isCheckable(), QByteArrayView(e.name) == "actDictation");
         }
     }
 }

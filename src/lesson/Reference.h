@@ -1,0 +1,20 @@
+#pragma once
+// The answer a dictation is checked against: the sentences of the lesson's transcript.
+#include "lesson/Transcript.h"
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace lesson {
+
+// A plain text's sentences: split after . ! ? 。！？ (with the closing quotes and brackets that
+// follow) and at line breaks; pieces without a letter or digit left out. A point between digits (3.5), after a title
+// (Mr. Dr. Mrs. Ms. St. …) or after a single capital (J. K. Rowling) ends nothing.
+std::vector<QString> splitSentences(QStringView text);
+
+// A timed transcript's sentences: its lines' texts, one sentence a line, so that sentence i
+// keeps line i's times.
+std::vector<QString> referenceOf(const Transcript &lines);
+
+}  // namespace lesson
