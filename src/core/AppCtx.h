@@ -23,6 +23,7 @@ struct AppCtx {
     QComboBox &Combo1;       // drop-down list of the chosen folder's audio files
     FileList &File1;         // hidden list behind Combo1: the folder and its file names
     QWidget &window;         // caption and owner of dialogs
-    // Told of each media file handed to the player (the window analyses its sound); may be empty.
-    std::function<void(const QString &file)> mediaOpened = {};
+    // Told each time a media file has been handed to the player (the window analyses its
+    // sound); may be empty.
+    std::function<void()> mediaOpened = {};
 };
