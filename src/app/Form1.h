@@ -7,6 +7,7 @@
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
+#include "lesson/Companion.h"
 #include "media/Media.h"
 #include "player/PlayableLength.h"
 #include "repeat/Repeat.h"
@@ -24,6 +25,7 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
+class SentenceList;
 class WindowMonitorView;
 class BlinkRest;
 namespace text { class Recovery; }
@@ -70,6 +72,9 @@ public:
     // The analysis of the open media's sound, and the sentences it found as regions.
     analysis::Analyzer &analysis() { return *analysis_; }
     const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The sentence list window (句子列表), once opened; it shows the same sentences.
+    SentenceList *sentenceList() const { return sentenceList_; }
+    void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -142,12 +147,25 @@ private:
     // Moves the window's frame from `at` just as far as it takes for an outer size to lie on
     // the screen area avail.
     void moveWithin(const QRect &avail, QPoint at, QSize outer);
+public:
+    // Ends the program as the close box does, on a signal (a logout, a shutdown): the recovery
+    // copy written first, then the close step; an about box left open does not keep it running.
+    void endBySignal();
+
+private:
+    // Where a text went, said for a while in the hint line, in place of its hint.
+    void tellSaved(const QString &file);
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
-    // The sound of the media just handed to the player analysed, the bar and the keys following.
-    void analyse();
+    // The sound of the file the player was just given analysed (file: the name opened), the bar
+    // and the keys following.
+    void analyse(const QString &file);
+    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
+    // else those the analysis found in the pauses.
     void takeSentences();
+    // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
+    void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
     // Once the sound is known to end long before the length the file states, that length is
@@ -168,6 +186,10 @@ private:
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
     std::optional<double> shownPlayable_;       // the playable length the panel tells of, if any
+    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
+    double fittedLength_ = 0;                   // the media length the transcript was fitted to
+    SentenceList *sentenceList_ = nullptr;
+    int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
@@ -181,6 +203,8 @@ private:
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
+    QString hint_;               // the hint line's own text, while it tells of a save
+    QTimer savedShown_;          // how long it tells of it
 };
 
 // The Exit command: true when the program is to end at once.

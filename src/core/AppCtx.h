@@ -23,7 +23,8 @@ struct AppCtx {
     QComboBox &Combo1;       // drop-down list of the chosen folder's audio files
     FileList &File1;         // hidden list behind Combo1: the folder and its file names
     QWidget &window;         // caption and owner of dialogs
-    // Told each time a media file has been handed to the player (the window analyses its
-    // sound); may be empty.
-    std::function<void()> mediaOpened = {};
+    // Told of each media file handed to the player (the window analyses its sound); may be empty.
+    std::function<void(const QString &file)> mediaOpened = {};
+    // Told of each text file written (the window says where it went); may be empty.
+    std::function<void(const QString &file)> textSaved = {};
 };

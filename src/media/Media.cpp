@@ -95,7 +95,7 @@ void LoadAudio(AppCtx &c, const QString &filen)
     if (!filen.isEmpty()) {
         c.Mp.setURL(QStringLiteral("file://") + filen);
         if (c.mediaOpened)
-            c.mediaOpened();
+            c.mediaOpened(filen);
     }
 
     c.st.StartPos = 0;

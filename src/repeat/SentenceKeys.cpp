@@ -79,6 +79,8 @@ std::optional<int> stepFrom(const Form1State &st, Player &mp, std::span<const Bo
 
 }  // namespace
 
+bool LoopSentence(Form1State &st, Player &mp, std::span<const Bounds> s, int i) { return loop(st, mp, s, i); }
+
 bool NextSentence(Form1State &st, Player &mp, std::span<const Bounds> s)
 {
     if (const auto from = stepFrom(st, mp, s))

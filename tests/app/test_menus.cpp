@@ -71,6 +71,7 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"actPreviousSentence", u"上一句", QKeySequence(Qt::Key_F8), 0},
              {"actNextSentence", u"下一句", QKeySequence(Qt::Key_F9), 0},
              {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
+             {"actSentenceList", u"句子列表", ctrl(Qt::Key_T), 0},
              {"sp0", u"-", none, 0},
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
              {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
