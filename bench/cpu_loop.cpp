@@ -48,7 +48,7 @@ class WindowView : public repeat::MonitorView {
 public:
     WindowView()
     {
-        lblSE = new QLabel(QStringLiteral("复读区间:"), &client);
+        lblSE = new StatusLine(QStringLiteral("复读区间:"), &client);
         p1 = new QWidget(&client);
         p1->setGeometry(36, 0, 637, 11);
         pP = new QWidget(&client);
@@ -71,14 +71,14 @@ public:
     }
     void setStatus(const QString &t) override
     {
-        showStatusText(*lblSE, t);
+        lblSE->showText(t);
     }
     void applyEnablingRule() override { ::applyEnablingRule(save, saveAs, false, *pane); }
 
 private:
     double k() const { return client.logicalDpiX() / 96.0 / 15.0; }
     QWidget client;
-    QLabel *lblSE;
+    StatusLine *lblSE;
     QWidget *p1, *pP;
     QPlainTextEdit *pane;
     QAction *save, *saveAs;

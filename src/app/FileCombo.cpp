@@ -1,15 +1,42 @@
 #include "app/FileCombo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+namespace {
+
+// The list drops below the box and keeps to the combo box's number of rows. The menu-like popup
+// some styles use for a list that cannot be typed into ignores that number and grows to the
+// screen's height.
+class ListBelowTheBox : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
+}  // namespace
+
 FileCombo::FileCombo(QWidget *parent) : QComboBox(parent)
 {
+    auto *list = new ListBelowTheBox(QApplication::style()->name());
+    list->setParent(this);
+    setStyle(list);
     // The plain item delegate draws with the view's elide mode; the menu-like one clips.
     setItemDelegate(new QStyledItemDelegate(this));
     view()->setTextElideMode(Qt::ElideMiddle);
+    setMaxVisibleItems(kRows);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int i = first; i <= last; ++i)
+            setItemData(i, itemText(i), Qt::ToolTipRole);
+    });
 }
 
 void FileCombo::showPopup()
@@ -21,7 +48,9 @@ void FileCombo::showPopup()
         return;
     const QRect avail = s->availableGeometry();
     const int left = std::clamp(mapToGlobal(QPoint(0, 0)).x(), avail.left(), avail.right());
-    const int room = std::max(width(), avail.right() + 1 - left);
+    // From the box towards the screen's right edge, and no wider than half the screen; never
+    // narrower than the box itself.
+    const int room = std::max(width(), std::min(avail.width() / 2, avail.right() + 1 - left));
     if (popup->width() <= room && popup->x() >= left)
         return;
     popup->setGeometry(std::max(avail.left(), std::min(left, avail.right() + 1 - room)), popup->y(),

@@ -15,7 +15,6 @@
 #include "lesson/Refine.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
-#include "player/SourceResolver.h"
 #include "player/Speed.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
@@ -70,7 +69,7 @@ public:
 
     void setStatus(const QString &t) override
     {
-        showStatusText(*w_.lblSE, t);
+        w_.lblSE->showText(t);
         if (!w_.playNotice->isHidden())
             w_.placePlayNotice();
     }
@@ -95,14 +94,14 @@ private:
 };
 
 Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent)
-    : QMainWindow(parent), Cd(dialogs), mp_(player), dlg_(dialogs), settingsDir_(settingsDir)
+    : QMainWindow(parent), Cd(dialogs), playable_(player), mp_(playable_), dlg_(dialogs), settingsDir_(settingsDir)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora"));
     setWindowIcon(appIcon());
     createControls();
     ctx_ = std::make_unique<AppCtx>(
-        AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
+        AppCtx{st, mp_, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
     analysis_ = new analysis::Analyzer(this);
     ctx_->mediaOpened = [this](const QString &file) {
         lessonMedia_ = file;
@@ -126,7 +125,10 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
             takeSentences();
     });
     connect(analysis_, &analysis::Analyzer::sentencesChanged, this, &Form1::takeSentences);
-    connect(analysis_, &analysis::Analyzer::finished, this, [this] {
+    connect(analysis_, &analysis::Analyzer::finished, this, [this](bool readable) {
+        if (readable)
+            playable_.setDecodedLength(analysis_->lengthSeconds());
+        followPlayableLength();
         p1->setLength(barLength());
         // Every line fitted to the whole recording's sound.
         if (transcript_)
@@ -165,16 +167,17 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::analyse(const QString &file)
 {
-    const QString path = source::resolve(QStringLiteral("file://") + file);
+    // The file the player was given: a .ram playlist is read once, by the player.
+    const QString path = mp_.sourceFile();
     // The timed transcript beside the file opened, or beside the file a playlist names. Read
     // whole now: deleted or changed later, it changes nothing.
     transcript_.reset();
     QString lyrics = lesson::findTimedTranscript(file);
-    if (lyrics.isEmpty() && path.startsWith(QLatin1Char('/')) && path != file)
+    if (lyrics.isEmpty() && !path.isEmpty() && path != file)
         lyrics = lesson::findTimedTranscript(path);
     if (!lyrics.isEmpty())
         transcript_ = lesson::readTimedTranscript(lyrics);
-    analysis_->start(path.startsWith(QLatin1Char('/')) ? path : QString());
+    analysis_->start(path);
     takeSentences();
 }
 
@@ -255,6 +258,32 @@ void Form1::followHeard()
 
 double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
 
+void Form1::followPlayableLength()
+{
+    const std::optional<double> len = playable_.cutShort();
+    if (len == shownPlayable_)
+        return;
+    shownPlayable_ = len;
+    if (!len) {
+        MpPanel->setNotice({});
+        return;
+    }
+    st.MediaLen = repeat::f32(*len);
+    // An end point past the sound (the default one of the stated length) becomes the default
+    // end point of the length that plays; a region wholly past it, the whole of it.
+    const float end = repeat::f32(*len - 0.03);
+    if (st.EndPos > end) {
+        st.EndPos = end;
+        if (st.StartPos >= st.EndPos)
+            st.StartPos = 0;
+    }
+    p1->setLength(st.MediaLen);
+    MpPanel->setNotice(QStringLiteral("损坏的文件: 只能播放 ") + repeat::Ms2t(st.MediaLen));
+    MpPanel->refresh();
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    wakeMonitor();
+}
+
 void Form1::rememberSpeedIn(const QString &path)
 {
     speedFile_ = path;
@@ -277,6 +306,8 @@ void Form1::tick()
             takeSentences();
     }
     MpPanel->refresh();
+    if (playable_.cutShort() != shownPlayable_)
+        followPlayableLength();
     // The list moves only when the heard sentence changes.
     followHeard();
     if (repeat::CanRest(mp_))
@@ -314,10 +345,10 @@ void Form1::bindCommands()
     bindFileMenu();
     bindRepeatMenu();
     bindPracticeMenu();
-    bind("mnuAbout", [] { about::ShowAbout(); });
-    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
-    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
-    bindPanelAndBar();
+    bindAboutMenu();
+    bindFileList();
+    bindBar();
+    bindSpeedMemory();
     actSave_ = action("mnuSave");
     actSaveAs_ = action("mnuSaveAs");
 }
@@ -375,24 +406,28 @@ void Form1::bindRepeatMenu()
     bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
 }
 
+template <class Fn>
+void Form1::bindSentenceKey(const char *name, Fn fn)
+{
+    // What a sentence key changes shows as the region commands' does, and the monitor wakes to
+    // loop it.
+    bind(name, [this, fn] {
+        if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
+            return;
+        repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+        wakeMonitor();
+    });
+}
+
 void Form1::bindPracticeMenu()
 {
-    // The sentence keys: what they change shows as the region commands' does, and the monitor
-    // wakes to loop it.
-    auto sentenceKey = [this](const char *name, auto fn) {
-        bind(name, [this, fn] {
-            if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
-                return;
-            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
-            wakeMonitor();
-        });
-    };
-    sentenceKey("actPreviousSentence", repeat::PreviousSentence);
-    sentenceKey("actNextSentence", repeat::NextSentence);
-    sentenceKey("actHeardSentence", repeat::HeardSentence);
-    bind("speedSlower", [this] { MpPanel->changeSpeedBy(-1); });
-    bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
-    bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
+    bindSentenceKey("actPreviousSentence", repeat::PreviousSentence);
+    bindSentenceKey("actNextSentence", repeat::NextSentence);
+    bindSentenceKey("actHeardSentence", repeat::HeardSentence);
+    PlayerPanel &panel = *MpPanel;
+    bind("speedSlower", [&panel] { panel.changeSpeedBy(-1); });
+    bind("speedFaster", [&panel] { panel.changeSpeedBy(1); });
+    bind("speedNormal", [&panel] { panel.chooseSpeed(speed::kNormal); });
     bind("actSentenceList", [this] { showSentenceList(); });
     QAction *dictation = action("actDictation");
     connect(dictation, &QAction::triggered, this, [this, dictation](bool on) {
@@ -402,28 +437,46 @@ void Form1::bindPracticeMenu()
     bind("actCheck", [this] { checkDictation(); });
 }
 
-void Form1::bindPanelAndBar()
+void Form1::bindAboutMenu()
+{
+    Dialogs &dlg = dlg_;
+    bind("mnuAbout", [] { about::ShowAbout(); });
+    bind("mnuDaily", [&dlg] { about::OpenDaily(dlg); });
+    bind("mnuBBS", [&dlg] { about::OpenBBS(dlg); });
+}
+
+void Form1::bindFileList()
+{
+    AppCtx &c = *ctx_;
+    connect(Combo1, &QComboBox::activated, this, [&c] { media::Pick(c); });
+}
+
+void Form1::bindBar()
+{
+    // Presses on the bar, or on the marker at the same spot of the bar.
+    connect(p1, &PictureBox::pressed, this, [this](int xPx, Qt::MouseButton b) {
+        pressOnBar(xPx / tw2px(), b);
+    });
+    connect(pP, &PictureBox::pressed, this, [this](int xPx, Qt::MouseButton b) {
+        pressOnBar(xPx / tw2px() + view_->markerLeftTw - 540, b);
+    });
+}
+
+void Form1::pressOnBar(double xTwOnBar, Qt::MouseButton b)
+{
+    const short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
+    if (!btn)
+        return;
+    repeat::SetSE(st, repeat::f32(xTwOnBar), btn, view_->barWidth());
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+}
+
+void Form1::bindSpeedMemory()
 {
     connect(MpPanel, &PlayerPanel::speedChanged, this, [this](int h) {
         // Nothing is reported: a file that cannot be written keeps what it held.
         if (!speedFile_.isEmpty())
             settings::writeFile(speedFile_, speed::compose(h));
-    });
-    AppCtx &c = *ctx_;
-    connect(Combo1, &QComboBox::activated, this, [&c] { media::Pick(c); });
-    // Presses on the bar, or on the marker at the same spot of the bar.
-    auto press = [this](double xTwOnBar, Qt::MouseButton b) {
-        short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
-        if (btn) {
-            repeat::SetSE(this->st, repeat::f32(xTwOnBar), btn, view_->barWidth());
-            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
-        }
-    };
-    connect(p1, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
-        press(xPx / tw2px(), b);
-    });
-    connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
-        press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
 }
 
@@ -565,7 +618,5 @@ void Form1::fitRestored()
     const QSize frame = outer.size() - size();
     const QSize fits = (outer.size().boundedTo(avail.size()) - frame).expandedTo(minimumSize());
     resize(fits);
-    const QSize whole = fits + frame;
-    move(std::clamp(outer.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - whole.width())),
-         std::clamp(outer.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - whole.height())));
+    moveWithin(avail, outer.topLeft(), fits + frame);
 }

@@ -2,12 +2,14 @@
 // The main window: owns every control and the shared state, runs start-up, close and the
 // 20 ms monitor tick, and binds the menu entries to their commands.
 #include "analysis/Analyzer.h"
+#include "app/StatusLabel.h"
 #include "app/WaveformBar.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
 #include "lesson/Companion.h"
 #include "media/Media.h"
+#include "player/PlayableLength.h"
 #include "repeat/Repeat.h"
 
 #include <QMainWindow>
@@ -103,7 +105,7 @@ public:
     WaveformBar *p1 = nullptr;          // region bar: the whole media, clicked to set the points;
                                         // it shows the media's waveform and where sentences start
     PlayerPanel *MpPanel = nullptr;     // the player's own panel (the player is Mp())
-    QLabel *lblSE = nullptr;            // status line: region and play time
+    StatusLine *lblSE = nullptr;        // status line: region and play time
     QLabel *playNotice = nullptr;       // beside the status line: the media cannot be played
     QTimer *Timer1 = nullptr;           // the 20 ms playback monitor
     CommonDialog Cd;                    // the one open/save dialog, keeping filter and name
@@ -131,10 +133,17 @@ private:
     void bindFileMenu();
     void bindRepeatMenu();
     void bindPracticeMenu();
-    void bindPanelAndBar();
+    void bindAboutMenu();
+    void bindFileList();
+    void bindBar();
+    void bindSpeedMemory();
     template <class Fn> void bind(const char *name, Fn fn);
     // A region or transport command: its change is shown at once even while the player rests.
     template <class Fn> void bindShown(const char *name, Fn fn);
+    // F8, F9, F12: fn answers whether it moved the region.
+    template <class Fn> void bindSentenceKey(const char *name, Fn fn);
+    // A press on the region bar, x in twips from the bar's left edge.
+    void pressOnBar(double xTwOnBar, Qt::MouseButton b);
     void exitCommand();
     // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
     // pane can take it.
@@ -146,6 +155,9 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+    // Moves the window's frame from `at` just as far as it takes for an outer size to lie on
+    // the screen area avail.
+    void moveWithin(const QRect &avail, QPoint at, QSize outer);
 public:
     // Ends the program as the close box does, on a signal (a logout, a shutdown): the recovery
     // copy written first, then the close step; an about box left open does not keep it running.
@@ -157,7 +169,8 @@ private:
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
-    // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
+    // The sound of the file the player was just given analysed (file: the name opened), the bar
+    // and the keys following.
     void analyse(const QString &file);
     // The sentences: the timed transcript's lines, fitted to the media, where there is one;
     // else those the analysis found in the pauses.
@@ -168,9 +181,13 @@ private:
     double barLength() const;
     // The reference's sentence (by its index) looped, when it can be told in the recording.
     void loopCheckedSentence(int source);
+    // Once the sound is known to end long before the length the file states, that length is
+    // left for the one that plays, the region kept within it, and the panel tells the learner.
+    void followPlayableLength();
 
     friend class WindowMonitorView;
 
+    PlayableLength playable_;   // the player as the window sees it: a damaged file's true length
     Player &mp_;
     Dialogs &dlg_;
     QString settingsDir_;
@@ -186,6 +203,7 @@ private:
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
+    std::optional<double> shownPlayable_;       // the playable length the panel tells of, if any
     std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
     double fittedLength_ = 0;                   // the media length the transcript was fitted to
     SentenceList *sentenceList_ = nullptr;

@@ -27,7 +27,8 @@ void Form1::placeTw(QWidget *w, double left, double top, double width, double he
 // How long the hint line tells where a text was saved.
 constexpr int kSavedShownMs = 8000;
 
-static QLabel *makeLabel(QLabel *l, const char *name, const QString &text, const QFont &font)
+template <class Label>
+static Label *makeLabel(Label *l, const char *name, const QString &text, const QFont &font)
 {
     l->setText(text);
     l->setObjectName(QString::fromLatin1(name));
@@ -203,6 +204,13 @@ void Form1::setOuterHeightTw(double tw)
 // For a top-level window, move() places the frame.
 void Form1::setLeftTw(double tw) { move(int(std::lround(tw * tw2px())), y()); }
 void Form1::setTopTw(double tw) { move(x(), int(std::lround(tw * tw2px()))); }
+
+void Form1::moveWithin(const QRect &avail, QPoint at, QSize outer)
+{
+    // Where it does not fit, its top-left corner stays on the area.
+    move(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - outer.width())),
+         std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - outer.height())));
+}
 
 // Smallest outer size in pixels: rounded up, so that it never reads back below the minimum.
 static int minPx(double tw, double k) { return int(std::ceil(tw * k - 1e-9)); }

@@ -113,8 +113,7 @@ void Form1::applySettings()
     case 2: {
         // Its normal place, where it goes once restored, within the free area as well.
         const QRect normal = frameGeometry();
-        move(std::clamp(normal.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - normal.width())),
-             std::clamp(normal.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - normal.height())));
+        moveWithin(avail, normal.topLeft(), normal.size());
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         break;
     }

@@ -1,7 +1,6 @@
 #include "app/QtTexts.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <cstring>
@@ -43,7 +42,7 @@ public:
 
 }  // namespace
 
-bool installChineseQtTexts(QCoreApplication &app)
+bool installChineseQtTexts(QCoreApplication &app, const QString &translations)
 {
     // Qt's formats and the desktop's descriptions of file types (the file dialog's detail view)
     // follow the default locale. What the system's locale decides for the program itself (the
@@ -53,7 +52,7 @@ bool installChineseQtTexts(QCoreApplication &app)
     // both have one.
     QCoreApplication::installTranslator(new OwnTexts(&app));
     auto *qt = new QTranslator(&app);
-    if (!qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!qt->load(QStringLiteral("qtbase_zh_CN"), translations)) {
         delete qt;
         return false;
     }

@@ -4,7 +4,10 @@
 // program is Chinese, and a dialog half in English is no help to the learner.
 class QCoreApplication;
 
-// Makes Chinese (China) the default locale and installs Qt's catalogue for zh_CN, found under
-// Qt's translations folder, and our own words for the few texts it lacks. The translators belong to app. False when Qt's catalogue is missing
-// (our own words are installed all the same).
-bool installChineseQtTexts(QCoreApplication &app);
+class QString;
+
+// Makes Chinese (China) the default locale and installs Qt's catalogue for zh_CN, found in the
+// folder of Qt's translations, and our own words for the few texts it lacks. The translators
+// belong to app. False when Qt's catalogue cannot be loaded (our own words are installed all the
+// same).
+bool installChineseQtTexts(QCoreApplication &app, const QString &translations);

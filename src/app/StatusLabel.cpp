@@ -10,36 +10,23 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <QVariant>
 
 namespace {
-
-constexpr char kFitted[] = "statusFittedSize";
-constexpr char kCharX[] = "statusCharX";   // start of each character, the end, ascent, height
-constexpr char kFont[] = "statusLaidOutFont";
 
 QString pair(char a, char b) { return QString(QLatin1Char(a)) + QLatin1Char(b); }
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// What a font lets a digit change without changing the text's width: whether every digit has
-// one advance with no kerning between digits, and which of the status line's other characters
-// sit beside a digit without kerning. Remembered for the last font asked about, since the tick
-// asks about the same label's font every time.
-struct DigitMetrics {
-    bool tabular = false;
-    QString plainNeighbours;
-};
+}  // namespace
 
-const DigitMetrics &digitMetrics(const QFont &font)
+const StatusLine::DigitMetrics &StatusLine::digitMetrics()
 {
-    static QFont lastFont;
-    static bool known = false;
-    static DigitMetrics m;
-    if (known && font == lastFont)
-        return m;
-    const QFontMetricsF fm(font);
+    // The tick asks about the same font every time.
+    if (digitsKnown_ && font() == digitsFor_)
+        return digits_;
+    const QFontMetricsF fm(font());
     const qreal w = fm.horizontalAdvance(QLatin1Char('0'));
+    DigitMetrics &m = digits_;
     m = DigitMetrics{};
     m.tabular = true;
     for (char a = '0'; a <= '9' && m.tabular; ++a)
@@ -54,22 +41,24 @@ const DigitMetrics &digitMetrics(const QFont &font)
         if (plain)
             m.plainNeighbours += QLatin1Char(c);
     }
-    lastFont = font;
-    known = true;
+    digitsFor_ = font();
+    digitsKnown_ = true;
     return m;
 }
 
+namespace {
+
 // Same length, and every change is a digit turned into another digit between neighbours that
 // do not kern with digits.
-bool onlyDigitsDiffer(const QString &a, const QString &b, const DigitMetrics &m)
+bool onlyDigitsDiffer(const QString &a, const QString &b, bool tabular, const QString &plainNeighbours)
 {
-    if (!m.tabular || a.size() != b.size())
+    if (!tabular || a.size() != b.size())
         return false;
     auto plainBeside = [&](qsizetype i) {
         if (i < 0 || i >= a.size())
             return true;
         const QChar c = a.at(i);
-        return isAsciiDigit(c) || m.plainNeighbours.contains(c);
+        return isAsciiDigit(c) || plainNeighbours.contains(c);
     };
     for (qsizetype i = 0; i < a.size(); ++i) {
         const QChar x = a.at(i), y = b.at(i);
@@ -83,37 +72,40 @@ bool onlyDigitsDiffer(const QString &a, const QString &b, const DigitMetrics &m)
 
 }  // namespace
 
-void showStatusText(QLabel &label, const QString &text)
+void StatusLine::layOut(const QString &text)
 {
-    const QString &shown = label.text();
+    // Where each character starts and where the baseline lies, for the repaints of digits
+    // (which keep these places).
+    charX_.clear();
+    QTextLayout tl(text, font());
+    tl.setCacheEnabled(false);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    tl.endLayout();
+    if (line.isValid() && line.textLength() == text.size()) {
+        charX_.reserve(text.size() + 1);
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            charX_.append(line.cursorToX(int(i)));
+        ascent_ = line.ascent();
+        lineHeight_ = line.height();
+    }
+    laidOutFont_ = font();
+}
+
+void StatusLine::showText(const QString &text)
+{
+    const QString shown = QLabel::text();
     if (shown == text)
         return;
     // The label must still have the size it was last fitted to here (its hint cannot be asked:
     // setText throws the cached one away, and computing it is the layout being saved).
-    const QVariant fitted = label.property(kFitted);
-    const bool sameSize = fitted.isValid() && fitted.toSize() == label.size() &&
-                          onlyDigitsDiffer(shown, text, digitMetrics(label.font()));
+    const bool sameSize = fitted_.isValid() && fitted_ == size() &&
+                          onlyDigitsDiffer(shown, text, digitMetrics().tabular, digits_.plainNeighbours);
     if (!sameSize) {
-        label.setText(text);
-        label.adjustSize();
-        label.setProperty(kFitted, label.size());
-        // Where each character starts and where the baseline lies, for the repaints below
-        // (digits keep these places).
-        QTextLayout tl(text, label.font());
-        tl.setCacheEnabled(false);
-        tl.beginLayout();
-        QTextLine line = tl.createLine();
-        tl.endLayout();
-        QList<qreal> x;
-        if (line.isValid() && line.textLength() == text.size()) {
-            x.reserve(text.size() + 2);
-            for (qsizetype i = 0; i <= text.size(); ++i)
-                x.append(line.cursorToX(int(i)));
-            x.append(line.ascent());
-            x.append(line.height());
-        }
-        label.setProperty(kCharX, QVariant::fromValue(x));
-        label.setProperty(kFont, label.font());
+        setText(text);
+        adjustSize();
+        fitted_ = size();
+        layOut(text);
         return;
     }
     // Only digits changed, each in place: repaint just the stretch from the first changed
@@ -123,35 +115,32 @@ void showStatusText(QLabel &label, const QString &text)
         ++first;
     while (last > first && shown.at(last) == text.at(last))
         --last;
-    const QList<qreal> x = label.property(kCharX).value<QList<qreal>>();
-    const bool wasOff = label.testAttribute(Qt::WA_UpdatesDisabled);
-    label.setAttribute(Qt::WA_UpdatesDisabled, true);
-    label.setText(text);
-    label.setAttribute(Qt::WA_UpdatesDisabled, wasOff);
-    if (x.size() != text.size() + 3) {
-        label.update();
+    const bool wasOff = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, wasOff);
+    if (!laidOut()) {
+        update();
         return;
     }
-    const int origin = label.contentsRect().left() + label.margin();
-    const int left = origin + qFloor(x.at(first)) - 1;
-    const int right = origin + qCeil(x.at(last + 1)) + 1;
-    label.update(QRect(QPoint(left, 0), QPoint(right, label.height() - 1)));
+    const int origin = contentsRect().left() + margin();
+    const int left = origin + qFloor(charX_.at(first)) - 1;
+    const int right = origin + qCeil(charX_.at(last + 1)) + 1;
+    update(QRect(QPoint(left, 0), QPoint(right, height() - 1)));
 }
 
 void StatusLine::paintEvent(QPaintEvent *e)
 {
     const QString t = text();
-    const QList<qreal> x = property(kCharX).value<QList<qreal>>();
     // Anything but the plain left-aligned line this was laid out for: the label paints itself.
-    if (x.size() != t.size() + 3 || property(kFont).value<QFont>() != font() ||
+    if (!laidOut() || laidOutFont_ != font() ||
         (alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft || textFormat() == Qt::RichText ||
         !isEnabled()) {
         QLabel::paintEvent(e);
         return;
     }
-    const qreal ascent = x.at(t.size() + 1), height = x.at(t.size() + 2);
     const QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const qreal top = cr.top() + (cr.height() - height) / 2.0;
+    const qreal top = cr.top() + (cr.height() - lineHeight_) / 2.0;
     QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(QPalette::Active, foregroundRole()));
@@ -159,10 +148,10 @@ void StatusLine::paintEvent(QPaintEvent *e)
     QList<quint32> glyphs;
     QList<QPointF> at;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const qreal l = cr.left() + x.at(i), r = cr.left() + x.at(i + 1);
+        const qreal l = cr.left() + charX_.at(i), r = cr.left() + charX_.at(i + 1);
         if (r < dirty.left() - 1 || l > dirty.right() + 1)
             continue;
-        const QPointF base(l, top + ascent);
+        const QPointF base(l, top + ascent_);
         if (const quint32 g = asciiGlyph(t.at(i).unicode())) {
             glyphs.append(g);
             at.append(base);

@@ -16,6 +16,14 @@ const QColor kTick(190, 70, 40, 130);
 // The waveform's scale: the foot of the bar is this far below full scale.
 constexpr double kFootDb = -54;
 
+// A pixel column or frame index computed from the length: a file may state any length at all,
+// so the conversion to int is bounded (far beyond any bar or file) and never overflows.
+int bounded(double x)
+{
+    constexpr double kFar = 1e9;
+    return std::isnan(x) ? 0 : int(std::clamp(x, -kFar, kFar));
+}
+
 double heightShare(double db) { return std::clamp((db - kFootDb) / -kFootDb, 0.0, 1.0); }
 
 // Mean square of each energy code: a column adds up the frames it covers.
@@ -61,30 +69,24 @@ void WaveformBar::setTicks(std::vector<double> starts)
 
 void WaveformBar::framesAdded(int first, int count)
 {
-    if (count <= 0 || dirty_ || cache_.isNull() || !showsFrames()) {
+    if (count <= 0 || dirty_ || cache_.isNull() || cache_.size() != size() || !showsFrames()) {
         dirty_ = true;
         update();
         return;
     }
     // Only the columns these frames fall in, the one before included (it was drawn part-filled).
     const double perPx = length_ / width();
-    const int x0 = std::max(0, int(std::floor(first * analysis::kFrameSeconds / perPx)) - 1);
-    const int x1 = std::min(width(), int(std::ceil((first + count) * analysis::kFrameSeconds / perPx)) + 1);
+    const int x0 = std::max(0, bounded(std::floor(first * analysis::kFrameSeconds / perPx)) - 1);
+    const int x1 = std::min(width(), bounded(std::ceil((first + count) * analysis::kFrameSeconds / perPx)) + 1);
     if (x0 >= x1)
         return;
     QPainter p(&cache_);
     p.drawImage(QRect(x0, 0, x1 - x0, height()), groove_, QRect(x0, 0, x1 - x0, height()));
     p.end();
     drawColumns(cache_, x0, x1);
-    if (!ticks_.empty())
-        drawTicks(cache_);
+    // Only there: a tick drawn again over itself elsewhere would darken with every chunk.
+    drawTicks(cache_, x0, x1);
     update(QRect(x0, 0, x1 - x0, height()));
-}
-
-void WaveformBar::resizeEvent(QResizeEvent *e)
-{
-    PictureBox::resizeEvent(e);
-    dirty_ = true;
 }
 
 void WaveformBar::renderNow()
@@ -105,7 +107,7 @@ void WaveformBar::renderNow()
     cache_ = groove_.copy();
     if (showsFrames())
         drawColumns(cache_, 0, width());
-    drawTicks(cache_);
+    drawTicks(cache_, 0, width());
 }
 
 void WaveformBar::paintEvent(QPaintEvent *e)
@@ -130,8 +132,8 @@ void WaveformBar::drawColumns(QImage &img, int x0, int x1) const
     QPainter p(&img);
     p.setPen(Qt::NoPen);
     for (int x = x0; x < x1; ++x) {
-        const int a = int(std::floor(x * framesPerPx));
-        const int b = std::min(n, std::max(a + 1, int(std::floor((x + 1) * framesPerPx))));
+        const int a = bounded(std::floor(x * framesPerPx));
+        const int b = std::min(n, std::max(a + 1, bounded(std::floor((x + 1) * framesPerPx))));
         if (a >= n)
             break;
         int hi = 0, lo = 0;
@@ -157,15 +159,15 @@ void WaveformBar::drawColumns(QImage &img, int x0, int x1) const
     }
 }
 
-void WaveformBar::drawTicks(QImage &img) const
+void WaveformBar::drawTicks(QImage &img, int x0, int x1) const
 {
     if (ticks_.empty() || length_ <= 0)
         return;
     QPainter p(&img);
     p.setPen(QPen(kTick, 1));
     for (const double t : ticks_) {
-        const int x = int(std::lround(t / length_ * width()));
-        if (x >= 0 && x < width())
+        const int x = bounded(std::round(t / length_ * width()));
+        if (x >= x0 && x < x1)
             p.drawLine(x, 2, x, height() - 3);
     }
 }

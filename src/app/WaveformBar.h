@@ -30,12 +30,13 @@ public:
     void renderNow();
 
 protected:
+    // A picture of another size than the bar's is drawn again whole (a resize event alone
+    // says nothing: one comes with every grab of a bar that is not shown).
     void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
 
 private:
     void drawColumns(QImage &img, int x0, int x1) const;
-    void drawTicks(QImage &img) const;
+    void drawTicks(QImage &img, int x0, int x1) const;   // those in columns [x0, x1)
     bool showsFrames() const { return frames_ && !frames_->empty() && length_ > 0; }
 
     const std::vector<analysis::Frame> *frames_ = nullptr;

@@ -328,7 +328,8 @@ bool MpvPlayer::setURL(const QString &url)
     clock_.newSource();
     closer_.holdEnded(false);   // the new source starts at its beginning anyway
 
-    const QString src = source::resolve(url);
+    source_ = source::resolve(url);
+    const QString &src = source_;
     if (src.isEmpty()) {
         // Nothing playable: whatever played before stops, and no media is open. Putting no
         // source at all is not a failure.

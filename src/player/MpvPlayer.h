@@ -24,6 +24,7 @@ public:
 
     bool setURL(const QString &url) override;
     std::optional<QString> URL() const override;
+    QString sourceFile() const override { return source_.startsWith(QLatin1Char('/')) ? source_ : QString(); }
     bool play() override;
     bool pause() override;
     bool stop() override;
@@ -92,6 +93,7 @@ private:
     std::function<void()> listener_;
 
     QString url_;             // exactly as put
+    QString source_;          // what it names for the engine
     QByteArray ao_;           // the outputs mpv tries, in order
     int playCount_ = 1;
 

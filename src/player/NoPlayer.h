@@ -7,6 +7,7 @@ class NoPlayer : public Player {
 public:
     bool setURL(const QString &) override { return false; }
     std::optional<QString> URL() const override { return QString(); }
+    QString sourceFile() const override { return {}; }
     bool play() override { return false; }
     bool pause() override { return false; }
     bool stop() override { return false; }

@@ -32,6 +32,9 @@ public:
     // (a missing or unreadable file) shows afterwards as state Undefined.
     virtual bool setURL(const QString &url) = 0;
     virtual std::optional<QString> URL() const = 0;
+    // The local file the engine was given for the source last put (a .ram playlist's target,
+    // read once, when the source was put); empty for a stream or nothing playable.
+    virtual QString sourceFile() const = 0;
 
     virtual bool play() = 0;
     virtual bool pause() = 0;

@@ -2,9 +2,12 @@
 #include "player/Player.h"
 #include "player/Speed.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -46,13 +49,41 @@ QToolButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     return b;
 }
 
+// A left click on the groove puts the handle where the click is, as every media player does,
+// rather than moving it a page towards the click; the handle is then held as if it had been
+// grabbed, so a drag goes on from there.
+class ClickToPosition : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
+    {
+        const int base = QProxyStyle::styleHint(hint, opt, w, ret);
+        return hint == SH_Slider_AbsoluteSetButtons ? base | Qt::LeftButton : base;
+    }
+};
+
 // The position slider moves every tick while playing, mostly by less than a pixel: it repaints
 // only when its handle lands on another pixel (or anything else about it changes).
 class PositionSlider : public QSlider {
 public:
-    using QSlider::QSlider;
+    explicit PositionSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
+    {
+        auto *clicks = new ClickToPosition(QApplication::style()->name());
+        clicks->setParent(this);
+        setStyle(clicks);
+    }
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        // Held from the press on, so the jump to the click does not seek by itself: one seek is
+        // made where the button is let go, a click's or a drag's.
+        if (e->button() == Qt::LeftButton && e->buttons() == e->button() && maximum() > minimum())
+            setSliderDown(true);
+        QSlider::mousePressEvent(e);
+    }
+
     void sliderChange(SliderChange change) override
     {
         if (change == SliderValueChange) {
@@ -90,7 +121,7 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     playPause = makeButton(this, "playPause", QStyle::SP_MediaPlay, QStringLiteral("播放"));
     stopButton = makeButton(this, "stop", QStyle::SP_MediaStop, QStringLiteral("停止"));
 
-    position = new PositionSlider(Qt::Horizontal, this);
+    position = new PositionSlider(this);
     position->setObjectName(QStringLiteral("position"));
     position->setRange(0, 0);
     position->setFocusPolicy(Qt::TabFocus);
@@ -98,6 +129,13 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     timeText = new QLabel(this);
     timeText->setObjectName(QStringLiteral("time"));
     timeText->setText(QStringLiteral("00:00 / 00:00"));
+
+    notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("notice"));
+    QPalette np = notice->palette();
+    np.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    notice->setPalette(np);
+    notice->hide();
 
     muteButton = makeButton(this, "mute", QStyle::SP_MediaVolume, QStringLiteral("静音"));
     muteButton->setCheckable(true);
@@ -126,13 +164,14 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     row->addWidget(stopButton);
     row->addWidget(position, 1);
     row->addWidget(timeText);
+    row->addWidget(notice);
     row->addWidget(speedBox);
     row->addWidget(muteButton);
     row->addWidget(volumeSlider);
 
     connect(playPause, &QToolButton::clicked, this, &PlayerPanel::togglePlay);
     connect(stopButton, &QToolButton::clicked, this, [this] { mp.stop(); refresh(); });
-    // A drag seeks where it is let go; clicks on the groove and keys seek at once.
+    // A click or a drag seeks where the button is let go; keys seek at once.
     connect(position, &QSlider::sliderReleased, this, &PlayerPanel::seekToSlider);
     connect(position, &QSlider::valueChanged, this, [this] {
         if (!updating && !position->isSliderDown())
@@ -254,4 +293,10 @@ void PlayerPanel::refresh()
     }
 
     updating = false;
+}
+
+void PlayerPanel::setNotice(const QString &text)
+{
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
 }

@@ -25,6 +25,9 @@ public:
     void chooseSpeed(int hundredths);
     void changeSpeedBy(int steps);
 
+    // A word about the media beside the time, such as that it is damaged; empty: none.
+    void setNotice(const QString &text);
+
 signals:
     // The learner chose another speed, on the control or by a key.
     void speedChanged(int hundredths);
@@ -40,6 +43,7 @@ private:
     QToolButton *stopButton = nullptr;
     QSlider *position = nullptr;
     QLabel *timeText = nullptr;
+    QLabel *notice = nullptr;
     QToolButton *muteButton = nullptr;
     QSlider *volumeSlider = nullptr;
     QComboBox *speedBox = nullptr;

@@ -145,6 +145,35 @@ TEST(DropDown, ALongNameKeepsTheListWithinTheScreen)
     EXPECT_EQ(t.w.Combo1->itemText(0), longName);
 }
 
+// A folder of 150 lessons: the list shows about 15 of them at a time (scrolling for the rest),
+// no wider than half the screen however long the names, each name whole in its tooltip.
+TEST(DropDown, AFolderOfManyFilesShowsFifteenRowsAtATime)
+{
+    Win t;
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    QStringList names;
+    for (int i = 1; i <= 150; ++i)
+        names << QStringLiteral("VOA Special English %1 - ").arg(i, 3, 10, QLatin1Char('0')) + QString(120, u'y')
+                     + QStringLiteral(".mp3");
+    t.w.Combo1->addItems(names);
+    t.w.Combo1->showPopup();
+    QAbstractItemView *list = t.w.Combo1->view();
+    QWidget *popup = list->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    const QRect avail = t.w.screen()->availableGeometry();
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    const int rowsShown = list->viewport()->height() / row;
+    EXPECT_GE(rowsShown, 10);
+    EXPECT_LE(rowsShown, 16);
+    EXPECT_LE(popup->width(), avail.width() / 2);
+    EXPECT_TRUE(avail.contains(popup->frameGeometry()));
+    t.w.Combo1->hidePopup();
+    for (const int i : {0, 77, 149})
+        EXPECT_EQ(t.w.Combo1->itemData(i, Qt::ToolTipRole).toString(), names[i]);
+}
+
 // A press on the region bar sets the point under it: the pixel, in twips, over the bar's width in
 // twips, of the media's length. Left sets the start, right the end; at two window widths, so a
 // press scaled against a width other than the bar's own shows.

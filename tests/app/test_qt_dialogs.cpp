@@ -1,7 +1,7 @@
 // The dialogs as the user sees them: Qt's own texts in Chinese, each filter described once, the
 // folder chooser's starting place.
 #include "app/QtDialogs.h"
-#include "app/QtTexts.h"
+#include "support/AsStarted.h"
 #include "core/CommonDialog.h"
 #include "text/Print.h"
 
@@ -35,19 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Qt's texts in Chinese for the length of a test, as the program has them from its start.
-struct ChineseQtTexts : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(installChineseQtTexts(*qApp)); }
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::system());
-        for (QTranslator *t : qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly)) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-    }
-};
 
 // Calls show, which runs a modal dialog; once the dialog is up, look gets it and the dialog is
 // then rejected, or accepted. False when no dialog of type D came up within the deadline.

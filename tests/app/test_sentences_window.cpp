@@ -9,6 +9,7 @@
 #include "support/FakePlayer.h"
 #include "support/LessonWindow.h"
 #include "support/SpokenLesson.h"
+#include "support/Wav.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,7 +49,10 @@ TEST(SentencesWindow, F9TwiceLoopsTheSecondSentenceAndTheStatusLineNamesIt)
     EXPECT_NE(bar.pixel(bar.width() / 4, bar.height() / 2), bar.pixel(1, bar.height() / 2));
 
     w.Rtb->setFocus();
+    // Listening freely from the start, before the first sentence is heard: F9 goes to the first.
+    mp.setCurrentPosition(0);
     press(w, Qt::Key_F9);
+    EXPECT_EQ(w.st.StartPos, w.sentences()[0].start);
     press(w, Qt::Key_F9);
     const repeat::Bounds second = w.sentences()[1];
     EXPECT_EQ(w.st.StartPos, second.start);
@@ -67,16 +71,37 @@ TEST(SentencesWindow, F9TwiceLoopsTheSecondSentenceAndTheStatusLineNamesIt)
     }, 20000));
     EXPECT_EQ(w.Rtb->toPlainText(), QStringLiteral("dictation"));
 
-    // F8 back to the first; F12 to the one being heard, which is that one.
+    // F8 back to the first; at the first there is none before it.
     press(w, Qt::Key_F8);
     EXPECT_EQ(w.st.StartPos, w.sentences()[0].start);
     EXPECT_EQ(w.st.EndPos, w.sentences()[0].end);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.lblSE->text().startsWith(regionText(w.sentences()[0])); }, 10000));
-    press(w, Qt::Key_F12);
-    EXPECT_EQ(w.st.StartPos, w.sentences()[0].start);
-    // At the first sentence there is none before it.
     press(w, Qt::Key_F8);
     EXPECT_EQ(w.st.StartPos, w.sentences()[0].start);
+
+    // Listening freely (F11) in the middle of the third sentence: F12 loops that one, where F8
+    // would go to the second, F9 to the fourth, and a key that did nothing would leave the whole
+    // media.
+    ASSERT_GE(w.sentences().size(), 4u);
+    const repeat::Bounds third = w.sentences()[2];
+    auto hearThird = [&] {
+        press(w, Qt::Key_F11);
+        ASSERT_EQ(w.st.StartPos, 0.0f);
+        mp.setCurrentPosition((double(third.start) + third.end) / 2);
+    };
+    hearThird();
+    press(w, Qt::Key_F12);
+    EXPECT_EQ(w.st.StartPos, third.start);
+    EXPECT_EQ(w.st.EndPos, third.end);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lblSE->text().startsWith(regionText(third)); }, 10000))
+        << w.lblSE->text().toStdString();
+    // And from there F9 and F8 go on from the one heard, as from its region.
+    hearThird();
+    press(w, Qt::Key_F9);
+    EXPECT_EQ(w.st.StartPos, w.sentences()[3].start);
+    hearThird();
+    press(w, Qt::Key_F8);
+    EXPECT_EQ(w.st.StartPos, w.sentences()[1].start);
 }
 
 TEST(SentencesWindow, WithoutSentencesTheKeysDoNothing)
@@ -105,4 +130,37 @@ TEST(SentencesWindow, WithoutSentencesTheKeysDoNothing)
         EXPECT_TRUE(mp.seeks.empty());
         EXPECT_TRUE(mp.calls.isEmpty());
     }
+}
+
+// The sound analysed is the file the player was given, a .ram playlist read once, by the player:
+// a player that resolves it otherwise than the window would must win.
+TEST(SentencesWindow, TheSoundAnalysedIsTheFileThePlayerWasGiven)
+{
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("named.wav")), given = dir.filePath(QStringLiteral("given.wav")),
+                  ram = dir.filePath(QStringLiteral("lesson.ram"));
+    ASSERT_TRUE(writeSineWav(named, 1.0));
+    ASSERT_TRUE(writeSineWav(given, 3.0));
+    ASSERT_TRUE(writeBytes(ram, QByteArray("named.wav\n")));
+    struct OwnResolver : FakePlayer {
+        QString file;
+        bool setURL(const QString &u) override
+        {
+            FakePlayer::setURL(u);
+            source = file;
+            return true;
+        }
+    } mp;
+    mp.file = given;
+    FakeDialogs dlg;
+    Form1 w(mp, dlg, dir.path());
+    media::LoadAudio(w.ctx(), ram);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.analysis().running() && !w.analysis().frames().empty(); }, 30000));
+    EXPECT_NEAR(w.analysis().lengthSeconds(), 3.0, 0.05);
+
+    // A player that was given no local file (a stream): nothing is analysed.
+    mp.file.clear();
+    media::LoadAudio(w.ctx(), ram);
+    EXPECT_FALSE(w.analysis().running());
+    EXPECT_TRUE(w.analysis().frames().empty());
 }

@@ -10,7 +10,7 @@
 TEST(StatusLabel, AlwaysFitsItsTextWhenOnlySomeChangesAreLaidOut)
 {
     for (const char *family : {"DejaVu Sans", "Liberation Serif", "WenQuanYi Micro Hei"}) {
-        QLabel label;
+        StatusLine label;
         label.setFont(QFont(QString::fromLatin1(family), 9));
         const struct {
             const char16_t *text;
@@ -29,7 +29,7 @@ TEST(StatusLabel, AlwaysFitsItsTextWhenOnlySomeChangesAreLaidOut)
             const QString text = QString::fromUtf16(s.text);
             if (s.resizeFirst)
                 label.resize(label.width() + 40, label.height() + 3);
-            showStatusText(label, text);
+            label.showText(text);
             EXPECT_EQ(label.text(), text) << family;
             EXPECT_EQ(label.size(), label.sizeHint()) << family << " " << qPrintable(text);
         }
@@ -51,7 +51,7 @@ TEST(StatusLine, PaintsTheSamePixelsAsAPlainLabel)
                                   u"复读区间: 00:10.000-00:14.000    播放时间: 00:13.999/01:00.000",
                                   u"复读区间: --:--.----00:14.000    播放时间: 00:13.999/01:00.000"}) {
             const QString text = QString::fromUtf16(t);
-            showStatusText(line, text);
+            line.showText(text);
             QLabel plain(text);
             plain.setFont(font);
             plain.resize(line.size());

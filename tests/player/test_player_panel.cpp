@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +140,58 @@ TEST_F(PanelTest, DraggingThePositionSeeksWhereItIsLetGo)
     QTest::keyClick(position, Qt::Key_PageDown);
     ASSERT_EQ(mp.seeks.size(), 2u);
     EXPECT_DOUBLE_EQ(mp.seeks[1], 40.0 - 6.5);
+}
+
+// A click on the groove seeks to where it is, once, not a page towards it; a press there holds
+// the handle, so a drag goes on from the click and seeks only where it is let go.
+TEST_F(PanelTest, AClickOnThePositionSeeksWhereTheClickIs)
+{
+    panel.resize(700, panel.sizeHint().height());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const int y = position->height() / 2;
+    // The time under a point of the slider, from where its handle's centre can go.
+    auto timeAt = [&](int x) {
+        QStyleOptionSlider opt;
+        opt.initFrom(position);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = position->minimum();
+        opt.maximum = position->maximum();
+        opt.sliderPosition = opt.sliderValue = position->value();
+        const QRect groove = position->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, position);
+        const QRect handle = position->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, position);
+        const double span = groove.width() - handle.width();
+        return 65.0 * std::clamp((x - groove.x() - handle.width() / 2.0) / span, 0.0, 1.0);
+    };
+    const double secondsPerPx = 65.0 / position->width();
+
+    const struct {
+        const char *what;
+        double share;   // of the slider's width
+    } clicks[] = {{"ahead of the handle", 0.75}, {"behind it", 0.1}, {"near the end", 0.97}};
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.what);
+        mp.seeks.clear();
+        const int x = int(position->width() * c.share);
+        QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(x, y));
+        ASSERT_EQ(mp.seeks.size(), 1u);
+        EXPECT_NEAR(mp.seeks[0], timeAt(x), 2 * secondsPerPx);
+        EXPECT_FALSE(position->isSliderDown());
+        mp.position = mp.seeks[0];
+        panel.refresh();
+    }
+
+    // Pressed at a quarter, dragged to a half: no seek until let go, then one, at the half.
+    mp.seeks.clear();
+    const int quarter = position->width() / 4, half = position->width() / 2;
+    QTest::mousePress(position, Qt::LeftButton, {}, QPoint(quarter, y));
+    EXPECT_TRUE(position->isSliderDown());
+    EXPECT_TRUE(mp.seeks.empty());
+    QTest::mouseMove(position, QPoint(half, y));
+    EXPECT_TRUE(mp.seeks.empty());
+    QTest::mouseRelease(position, Qt::LeftButton, {}, QPoint(half, y));
+    ASSERT_EQ(mp.seeks.size(), 1u);
+    EXPECT_NEAR(mp.seeks[0], timeAt(half), 2 * secondsPerPx);
 }
 
 TEST_F(PanelTest, VolumeAndMuteFollowTheControlsAndThePlayer)

@@ -3,7 +3,7 @@
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Repeat.h"
-#include "support/ForwardingPlayer.h"
+#include "player/ForwardingPlayer.h"
 #include "support/Held.h"
 #include "support/RecordingView.h"
 #include "support/Wav.h"

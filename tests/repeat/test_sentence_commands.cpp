@@ -36,7 +36,11 @@ TEST(SentenceCommands, WhichSentenceEachKeyGoesTo)
         double position;
         int want;           // index into kSentences; -1: nothing changes
     } cases[] = {
-        {"F9 from the whole media: the first", F9, 0, 11.97f, 3, 0},
+        {"F9 listening freely: the one after the one heard", F9, 0, 11.97f, 3, 2},
+        {"F9 listening freely in a pause: the one after the one just heard", F9, 0, 11.97f, 9.5, 3},
+        {"F9 listening freely in the last: nothing", F9, 0, 11.97f, 11.0, -1},
+        {"F9 before the end point is set: the one after the one heard", F9, 0, 0, 6.2, 3},
+        {"F9 after F11: the one after the one heard", F9, 0, 11.95f, 0.5, 1},
         {"F9 from a sentence: the next", F9, 2.6f, 5.1f, 3, 2},
         {"F9 from the last: nothing", F9, 9.8f, 12.0f, 10, -1},
         {"F9 from a region of one's own: the first starting in it or after", F9, 3.0f, 4.0f, 3.5, 2},
@@ -47,7 +51,10 @@ TEST(SentenceCommands, WhichSentenceEachKeyGoesTo)
         {"F8 from the first: nothing", F8, 0, 2.3f, 1, -1},
         {"F8 from a sentence widened at its start: the one before", F8, 5.3f, 9.25f, 6, 1},
         {"F8 from a region of one's own: the last starting before it", F8, 6.0f, 8.0f, 7, 2},
-        {"F8 from the whole media: nothing before it", F8, 0, 11.97f, 3, -1},
+        {"F8 listening freely: the one before the one heard", F8, 0, 11.97f, 6.2, 1},
+        {"F8 listening freely in a pause: the one before the one just heard", F8, 0, 11.97f, 9.5, 1},
+        {"F8 listening freely in the first: nothing", F8, 0, 11.97f, 1.0, -1},
+        {"F8 after F11: the one before the one heard", F8, 0, 11.95f, 10.0, 2},
         {"F12 inside a sentence: that one", F12, 0, 11.97f, 6.2, 2},
         {"F12 in a pause: the one just heard", F12, 0, 11.97f, 9.5, 2},
         {"F12 at a sentence's very start: that one", F12, 0, 11.97f, 2.6f, 1},
@@ -72,6 +79,45 @@ TEST(SentenceCommands, WhichSentenceEachKeyGoesTo)
         ASSERT_EQ(mp.seeks.size(), 1u);
         EXPECT_EQ(mp.seeks[0], double(kSentences[std::size_t(c.want)].start));
         EXPECT_FALSE(mp.calls.contains(QStringLiteral("play")));
+    }
+}
+
+// Listening to the whole media, each key goes where it goes from the region of the sentence
+// being heard, whichever way the whole media became the region.
+TEST(SentenceCommands, ListeningFreelyTheKeysGoOnFromTheSentenceHeard)
+{
+    const struct {
+        const char *how;
+        float end;
+    } whole[] = {{"just opened", 0}, {"the monitor's end", 11.97f}, {"F11", 11.95f}};
+    for (const auto &w : whole) {
+        for (std::size_t heard = 0; heard < kSentences.size(); ++heard) {
+            for (const Key k : {F8, F9, F12}) {
+                SCOPED_TRACE(testing::Message() << w.how << ", sentence " << heard << ", key " << k);
+                const Bounds &b = kSentences[heard];
+                const double inside = (double(b.start) + b.end) / 2;
+                Form1State fromSentence = region(b.start, b.end, 12);
+                FakePlayer mp1;
+                mp1.state = Playing;
+                mp1.position = inside;
+                const bool moved = press(k, fromSentence, mp1, kSentences);
+
+                Form1State freely = region(0, w.end, 12);
+                FakePlayer mp2;
+                mp2.state = Playing;
+                mp2.position = inside;
+                EXPECT_EQ(press(k, freely, mp2, kSentences), moved);
+                if (moved) {
+                    EXPECT_EQ(freely.StartPos, fromSentence.StartPos);
+                    EXPECT_EQ(freely.EndPos, fromSentence.EndPos);
+                    EXPECT_EQ(mp2.seeks, mp1.seeks);
+                } else {
+                    EXPECT_EQ(freely.StartPos, 0.0f);
+                    EXPECT_EQ(freely.EndPos, w.end);
+                    EXPECT_TRUE(mp2.seeks.empty());
+                }
+            }
+        }
     }
 }
 

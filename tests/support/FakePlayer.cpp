@@ -1,4 +1,5 @@
 #include "support/FakePlayer.h"
+#include "player/SourceResolver.h"
 
 bool FakePlayer::setURL(const QString &u)
 {
@@ -6,6 +7,9 @@ bool FakePlayer::setURL(const QString &u)
     if (failSetters)
         return false;
     url = u;
+    source = source::resolve(u);
+    if (!source.startsWith(QLatin1Char('/')))
+        source.clear();
     state = PlayStateValue::Playing;
     return true;
 }

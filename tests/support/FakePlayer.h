@@ -26,6 +26,9 @@ public:
 
     bool setURL(const QString &u) override;
     std::optional<QString> URL() const override { return url; }
+    // Resolved when a source is put, as the engine does.
+    QString source;
+    QString sourceFile() const override { return source; }
     bool play() override;
     bool pause() override;
     bool stop() override;

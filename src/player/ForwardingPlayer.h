@@ -1,6 +1,6 @@
 #pragma once
-// A player that hands every call on to another one: a test or a benchmark overrides only the
-// calls it notes, and the real player underneath does the work.
+// A player that hands every call on to another one: a wrapper (or a test, or a benchmark)
+// overrides only the calls it changes or notes, and the player underneath does the work.
 #include "player/Player.h"
 
 class ForwardingPlayer : public Player {
@@ -10,6 +10,7 @@ public:
 
     bool setURL(const QString &u) override { return mp.setURL(u); }
     std::optional<QString> URL() const override { return mp.URL(); }
+    QString sourceFile() const override { return mp.sourceFile(); }
     bool play() override { return mp.play(); }
     bool pause() override { return mp.pause(); }
     bool stop() override { return mp.stop(); }
@@ -19,6 +20,7 @@ public:
     std::optional<int> playState() override { return mp.playState(); }
     bool setPlayCount(int n) override { return mp.setPlayCount(n); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override { return mp.setLoop(a, b); }
+    void setEventListener(std::function<void()> l) override { mp.setEventListener(std::move(l)); }
     bool setSpeed(double f) override { return mp.setSpeed(f); }
     std::optional<double> speed() override { return mp.speed(); }
     bool setVolume(int p) override { return mp.setVolume(p); }
