@@ -5,6 +5,7 @@
 //
 //   keystroke_gap [--seconds=S] [--rounds=N]
 #include "BenchSupport.h"
+#include "codec/TextCodec.h"
 #include "player/NoPlayer.h"
 #include "support/WindowPieces.h"
 #include "text/Recovery.h"
@@ -213,7 +214,7 @@ int main(int argc, char **argv)
     const QString file = dir.filePath(QStringLiteral("lesson.txt"));
     {
         QFile f(file);
-        const QByteArray b = text::encodeText(docForm.replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+        const QByteArray b = codec::encode(docForm.replace(QLatin1Char('\n'), QLatin1String("\r\n")), codec::Encoding::Utf8);
         if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
             return 2;
         docForm = QString();

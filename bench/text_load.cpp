@@ -1,6 +1,7 @@
 // Loading and saving a large dictation text, against Qt's own setPlainText of the same text,
 // and the cost of the save entries' enabling rule on that text (it runs every 20 ms).
 #include "BenchSupport.h"
+#include "codec/TextCodec.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "support/NoDialogs.h"
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
             line += QLatin1Char('\n');
         source += line + QLatin1String("\r\n");
     }
-    const QByteArray fileBytes = text::encodeText(source);
+    const QByteArray fileBytes = codec::encode(source, codec::Encoding::Utf8);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("lesson.txt");
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         {
             QElapsedTimer t;
             t.start();
-            const QString d = text::decodeText(fileBytes);
+            const QString d = codec::decode(fileBytes).text;
             tDecode.push_back(t.nsecsElapsed() / 1e6);
         }
         // Alternate which goes first, so neither pays for the other's freed memory alone.

@@ -1,8 +1,10 @@
-// The text file reader on any bytes: decodeText never fails, valid UTF-8 decodes to itself (a
-// leading byte-order mark dropped) and encodes back to the same bytes, and loadf fills the pane
+// The text file reader on any bytes: decoding never fails, valid UTF-8 decodes to itself (a
+// leading byte-order mark dropped), a decode that says it round-trips encodes back to the very
+// bytes, and loadf fills the pane
 // with the decoded lines, each followed by CR LF. A file that is only a byte-order mark is empty.
 #include "FuzzSupport.h"
 #include "TextModel.h"
+#include "codec/TextCodec.h"
 #include "text/TextFiles.h"
 
 #include <QPlainTextEdit>
@@ -29,16 +31,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString t = text::decodeText(bytes);
+    const codec::Decoded d = codec::decode(bytes);
+    const QString &t = d.text;
+    if (d.roundTrips)
+        fuzz::check(codec::encode(t, d.enc) == bytes, "a round trip gives the same bytes",
+                    QString::fromLatin1(bytes.toHex(' ')));
 
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString asUtf8 = utf8.decode(bytes);
     const QByteArray bom("\xEF\xBB\xBF");
     if (!utf8.hasError()) {
         fuzz::check(t == asUtf8, "valid UTF-8 is taken as UTF-8", fuzz::dump(t));
-        const QByteArray body = bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes;
-        fuzz::check(text::encodeText(t) == body, "valid UTF-8 encodes back to its bytes",
-                    QString::fromLatin1(bytes.toHex(' ')));
+        fuzz::check(d.roundTrips, "valid UTF-8 encodes back to its bytes", QString::fromLatin1(bytes.toHex(' ')));
     }
     const bool onlyMark = bytes == bom || bytes == QByteArray("\xFF\xFE") || bytes == QByteArray("\xFE\xFF");
     fuzz::check(t.isEmpty() == (bytes.isEmpty() || onlyMark), "only an empty file gives no text",

@@ -183,19 +183,43 @@ QAction *Form1::action(const char *name) const
     return findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
+template <class Fn>
+void Form1::bind(const char *name, Fn fn)
+{
+    // A name with no entry is a mistake in the menu tree: stop at once rather than leave an
+    // entry that does nothing.
+    QAction *a = action(name);
+    if (!a)
+        qFatal("no menu entry named %s", name);
+    connect(a, &QAction::triggered, this, fn);
+}
+
+template <class Fn>
+void Form1::bindShown(const char *name, Fn fn)
+{
+    // While the player rests the tick writes no status line, so the change is shown at once.
+    bind(name, [this, fn] {
+        fn();
+        repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    });
+}
+
 void Form1::bindCommands()
 {
-    // A name with no entry is a mistake in this table or in the menu tree: stop at once rather
-    // than leave an entry that does nothing.
-    auto bind = [this](const char *name, auto fn) {
-        QAction *a = action(name);
-        if (!a)
-            qFatal("no menu entry named %s", name);
-        connect(a, &QAction::triggered, this, fn);
-    };
+    bindFileMenu();
+    bindRepeatMenu();
+    bindPracticeMenu();
+    bind("mnuAbout", [] { about::ShowAbout(); });
+    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
+    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+    bindPanelAndBar();
+    actSave_ = action("mnuSave");
+    actSaveAs_ = action("mnuSaveAs");
+}
+
+void Form1::bindFileMenu()
+{
     AppCtx &c = *ctx_;
-    Form1State &st = this->st;
-    Player &mp = mp_;
     bind("mnuOpenAudio", [&c] { media::OpenAudio(c); });
     bind("mnuOpenDir", [&c] { media::OpenDir(c); });
     bind("mnuLoadTxt", [&c] { text::LoadTxt(c); });
@@ -203,25 +227,26 @@ void Form1::bindCommands()
     bind("mnuSaveAs", [&c] { text::SaveAs(c); });
     bind("mnuPrint", [&c] { text::PrintCommand(c); });
     bind("mnuSetup", [&c] { text::FontCommand(c); });
-    bind("mnuExit", [this] {
-        if (Exit(*ctx_)) {
-            exiting = true;
-            // Saved, or given up in the prompt: nothing is left to recover.
-            if (recovery)
-                recovery->retire();
-            // Ends at once: no close step, the about box goes too.
-            QApplication::closeAllWindows();
-            QApplication::exit(0);
-        }
-    });
-    // The region and transport commands: while the player rests, the tick writes no status
-    // line, so the change is shown at once.
-    auto bindShown = [this, &bind](const char *name, auto fn) {
-        bind(name, [this, fn] {
-            fn();
-            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
-        });
-    };
+    bind("mnuExit", [this] { exitCommand(); });
+}
+
+void Form1::exitCommand()
+{
+    if (!Exit(*ctx_))
+        return;
+    exiting = true;
+    // Saved, or given up in the prompt: nothing is left to recover.
+    if (recovery)
+        recovery->retire();
+    // Ends at once: no close step, the about box goes too.
+    QApplication::closeAllWindows();
+    QApplication::exit(0);
+}
+
+void Form1::bindRepeatMenu()
+{
+    Form1State &st = this->st;
+    Player &mp = mp_;
     bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
     bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
     bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
@@ -234,50 +259,36 @@ void Form1::bindCommands()
     bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
     bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
     bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
-    // Keys of no menu entry: window shortcuts, so they act from the text pane too, where they
-    // type nothing.
-    auto shortcut = [this](const char *name, QList<QKeySequence> keys) {
-        auto *a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        return a;
-    };
+}
+
+void Form1::bindPracticeMenu()
+{
     // The sentence keys: what they change shows as the region commands' does, and the monitor
     // wakes to loop it.
-    auto sentenceKey = [this, &shortcut](const char *name, Qt::Key key, auto fn) {
-        connect(shortcut(name, {QKeySequence(key)}), &QAction::triggered, this, [this, fn] {
-            if (!fn(this->st, mp_, std::span<const repeat::Bounds>(sentences_)))
+    auto sentenceKey = [this](const char *name, auto fn) {
+        bind(name, [this, fn] {
+            if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
                 return;
-            repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
+            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
             wakeMonitor();
         });
     };
-    sentenceKey("actPreviousSentence", Qt::Key_F8, repeat::PreviousSentence);
-    sentenceKey("actNextSentence", Qt::Key_F9, repeat::NextSentence);
-    sentenceKey("actHeardSentence", Qt::Key_F12, repeat::HeardSentence);
-    bind("mnuAbout", [] { about::ShowAbout(); });
-    bind("mnuDaily", [this] { about::OpenDaily(dlg_); });
-    bind("mnuBBS", [this] { about::OpenBBS(dlg_); });
+    sentenceKey("actPreviousSentence", repeat::PreviousSentence);
+    sentenceKey("actNextSentence", repeat::NextSentence);
+    sentenceKey("actHeardSentence", repeat::HeardSentence);
+    bind("speedSlower", [this] { MpPanel->changeSpeedBy(-1); });
+    bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
+    bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
+}
 
-    // The speed keys.
-    auto speedKey = [this, &shortcut](const char *name, QList<QKeySequence> keys, auto fn) {
-        connect(shortcut(name, std::move(keys)), &QAction::triggered, this, fn);
-    };
-    speedKey("speedSlower", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { MpPanel->changeSpeedBy(-1); });
-    speedKey("speedFaster", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-             [this] { MpPanel->changeSpeedBy(1); });
-    speedKey("speedNormal", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { MpPanel->chooseSpeed(speed::kNormal); });
+void Form1::bindPanelAndBar()
+{
     connect(MpPanel, &PlayerPanel::speedChanged, this, [this](int h) {
         // Nothing is reported: a file that cannot be written keeps what it held.
         if (!speedFile_.isEmpty())
             settings::writeFile(speedFile_, speed::compose(h));
     });
-
-    actSave_ = action("mnuSave");
-    actSaveAs_ = action("mnuSaveAs");
-
+    AppCtx &c = *ctx_;
     connect(Combo1, &QComboBox::activated, this, [&c] { media::Pick(c); });
     // Presses on the bar, or on the marker at the same spot of the bar.
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {

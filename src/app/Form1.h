@@ -110,7 +110,16 @@ private:
     void createControls();
     // Before start-up: a client area of 8040 x 6345 twips at 1200, 1200.
     void applyBuiltInGeometry();
+    // The menu entries, the keys and the controls, bound to their commands menu by menu.
     void bindCommands();
+    void bindFileMenu();
+    void bindRepeatMenu();
+    void bindPracticeMenu();
+    void bindPanelAndBar();
+    template <class Fn> void bind(const char *name, Fn fn);
+    // A region or transport command: its change is shown at once even while the player rests.
+    template <class Fn> void bindShown(const char *name, Fn fn);
+    void exitCommand();
     // Start-up's items 1 to 7: each value from SetLines, applied only when the window or the
     // pane can take it.
     void applySettings();

@@ -36,6 +36,15 @@ const std::vector<MenuEntry> &menuTree()
         {"mnuForwardseek", QStringLiteral("快进"), QKeySequence(Qt::CTRL | Qt::Key_F7), 16, "mnuRepeat"},
         {"s4", QStringLiteral("-"), {}, 0, "mnuRepeat"},
         {"mnuClearR", QStringLiteral("清除当前复读区域"), QKeySequence(Qt::Key_F11), 20, "mnuRepeat"},
+        {"mnuPractice", QStringLiteral("练习(&P)"), {}, 0, nullptr},
+        {"actPreviousSentence", QStringLiteral("上一句"), QKeySequence(Qt::Key_F8), 0, "mnuPractice"},
+        {"actNextSentence", QStringLiteral("下一句"), QKeySequence(Qt::Key_F9), 0, "mnuPractice"},
+        {"actHeardSentence", QStringLiteral("重复当前句"), QKeySequence(Qt::Key_F12), 0, "mnuPractice"},
+        {"sp0", QStringLiteral("-"), {}, 0, "mnuPractice"},
+        {"speedSlower", QStringLiteral("减慢"), QKeySequence(Qt::CTRL | Qt::Key_Minus), 0, "mnuPractice"},
+        {"speedFaster", QStringLiteral("加快"), QKeySequence(Qt::CTRL | Qt::Key_Equal), 0, "mnuPractice",
+         QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"speedNormal", QStringLiteral("原速"), QKeySequence(Qt::CTRL | Qt::Key_0), 0, "mnuPractice"},
         {"mnuA", QStringLiteral("关于(&A)"), {}, 0, nullptr},
         {"mnuAbout", QStringLiteral("关于(&B)...."), {}, 0, "mnuA"},
         {"mnuDaily", QStringLiteral("Kaluna英语每日听力(&D)..."), {}, 0, "mnuA"},
@@ -60,9 +69,13 @@ void buildMenus(QMainWindow &w)
         } else {
             a = new QAction(e.caption, &w);
             if (!e.shortcut.isEmpty()) {
-                a->setShortcut(e.shortcut);
+                QList<QKeySequence> keys{e.shortcut};
+                if (!e.alt.isEmpty())
+                    keys.append(e.alt);
+                a->setShortcuts(keys);
                 a->setShortcutContext(Qt::WindowShortcut);
             }
+            a->setCheckable(e.checkable);
             if (e.picture)
                 a->setIcon(menuPicture(e.picture));
             current->addAction(a);

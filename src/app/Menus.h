@@ -16,9 +16,13 @@ struct MenuEntry {
     QKeySequence shortcut;
     int picture;          // 1..20, 0 for none
     const char *parent;   // top-level menu name; nullptr for a top-level entry
+    QKeySequence alt = {};   // a second key for the same entry (our own entries only)
+    bool checkable = false;  // an entry that switches a mode on and off (our own entries only)
 };
 
 // In order, left to right and top to bottom; separators are named s0..s4 with caption "-".
+// Our own menu, 练习, stands after 复读 and holds every command added to the program's own
+// three menus; those three are exactly as they always were.
 const std::vector<MenuEntry> &menuTree();
 
 // The 24 x 24 picture beside an entry: the desktop theme's icon where it has a fitting one,

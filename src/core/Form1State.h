@@ -1,21 +1,17 @@
 #pragma once
 // The values every part of the main window shares, read and written directly.
+#include "codec/TextCodec.h"
+
 #include <QString>
 #include <array>
-#include <cstdint>
 
-// How a text file stores its characters. A text is saved back the way it was read.
-enum class TextEncoding : std::uint8_t {
-    Locale,    // the system's encoding, no byte-order mark
-    Utf8Bom,   // UTF-8 after a byte-order mark
-    Utf16Le,   // UTF-16 after a byte-order mark, either byte order
-    Utf16Be,
-    Gb18030,   // bytes not valid in the system's encoding (transcripts from Chinese Windows)
-};
-
+// How a text file stores its text. A text is saved back the way it was read.
 struct TextFileForm {
-    TextEncoding encoding = TextEncoding::Locale;
+    codec::Encoding encoding = codec::Encoding::Utf8;
     bool finalBreak = true;   // the file's last line ends with a line break
+    // Writing the text back would give the very bytes read. When not, the file is never saved
+    // over: a save asks for a new name.
+    bool roundTrips = true;
 };
 
 struct Form1State {

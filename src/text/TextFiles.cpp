@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <optional>
@@ -113,11 +111,12 @@ bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QSt
         bytes.append(chunk, n);
     }
     f.close();
-    TextEncoding enc = TextEncoding::Locale;
-    QString t = decodeText(bytes, &enc);
+    codec::Decoded d = codec::decode(bytes);
     bytes = QByteArray();   // freed before the document takes its own copy of the text
+    QString t = std::move(d.text);
+    form.encoding = d.enc;
+    form.roundTrips = d.roundTrips;
     // A line end at the very end is a CR, or a CR LF; a lone LF is a character of its line.
-    form.encoding = enc;
     form.finalBreak = t.endsWith(QLatin1Char('\r')) || t.endsWith(QLatin1String("\r\n"));
     docForm = toDocForm(std::move(t), true);
     return true;
@@ -174,83 +173,6 @@ bool hasUnsavedChanges(const AppCtx &c)
     return a->toRawText() != b->toRawText();
 }
 
-QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
-{
-    auto used = [encoding](TextEncoding e) {
-        if (encoding)
-            *encoding = e;
-    };
-    // A byte-order mark settles the encoding. Neither UTF-16 mark can begin valid UTF-8 or
-    // GB18030 text, so no other file is taken for one.
-    struct Mark { QByteArrayView bytes; QStringConverter::Encoding conv; TextEncoding enc; };
-    static const Mark marks[] = {
-        {"\xEF\xBB\xBF", QStringConverter::Utf8, TextEncoding::Utf8Bom},
-        {"\xFF\xFE", QStringConverter::Utf16LE, TextEncoding::Utf16Le},
-        {"\xFE\xFF", QStringConverter::Utf16BE, TextEncoding::Utf16Be},
-    };
-    for (const Mark &m : marks) {
-        if (!bytes.startsWith(m.bytes))
-            continue;
-        used(m.enc);
-        // The mark is taken off here; a second one after it is text (U+FEFF) and stays.
-        QStringDecoder dec(m.conv, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        const QByteArrayView body = QByteArrayView(bytes).sliced(m.bytes.size());
-        QString text = dec.decode(body);
-        // A UTF-16 file cut in the middle of a unit shows the odd last byte as a replacement
-        // character; the decoder does so itself except when that byte is all there is.
-        if (m.conv != QStringConverter::Utf8 && body.size() == 1)
-            text += QChar(QChar::ReplacementCharacter);
-        return text;
-    }
-
-    used(TextEncoding::Locale);
-    QStringDecoder local(QStringConverter::System, QStringConverter::Flag::Stateless);
-    QString t = local.decode(bytes);
-    if (!local.hasError())
-        return t;
-    // Transcripts made on Simplified-Chinese Windows.
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    if (!gb.isValid())
-        return t;
-    used(TextEncoding::Gb18030);
-    // This decoder drops an incomplete sequence at the very end without a trace; a line feed
-    // after it (never part of a sequence) makes it come out as U+FFFD, and is taken off again.
-    QByteArray ended;
-    ended.reserve(bytes.size() + 1);
-    ended.append(bytes).append('\n');
-    t = gb.decode(ended);
-    ended = QByteArray();
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    return t;
-}
-
-QByteArray encodeText(const QString &t, TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + t.toUtf8();
-    case TextEncoding::Utf16Le:
-    case TextEncoding::Utf16Be: {
-        // The mark is written even before an empty text: the file keeps its encoding.
-        const bool le = encoding == TextEncoding::Utf16Le;
-        QStringEncoder enc(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::Stateless);
-        return QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(enc.encode(t));
-    }
-    case TextEncoding::Gb18030: {
-        QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
-        if (gb.isValid())
-            return gb.encode(t);
-        break;
-    }
-    case TextEncoding::Locale:
-        break;
-    }
-    QStringEncoder local(QStringConverter::System, QStringConverter::Flag::Stateless);
-    return local.encode(t);
-}
-
 bool loadf(QPlainTextEdit &tx, const QString &ftn)
 {
     if (ftn.isEmpty())
@@ -301,7 +223,7 @@ bool writeTextFile(AppCtx &c, const QString &path)
         t = rawToPane(raw, !raw.endsWith(QChar(kParagraph)));
     else
         t = rawToPane(raw.endsWith(QChar(kParagraph)) ? QStringView(raw).chopped(1) : QStringView(raw), false);
-    const QByteArray bytes = encodeText(t, c.st.txtForm.encoding);
+    const QByteArray bytes = codec::encode(t, c.st.txtForm.encoding);
     t = QString();
 
     // The old file stays whole until the new one is complete. A write can fail as late as the

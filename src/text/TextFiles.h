@@ -19,13 +19,6 @@ bool hasUnsavedChanges(const AppCtx &c);
 // the window and could exhaust memory.
 constexpr qint64 kMaxTextBytes = qint64(256) * 1024 * 1024;
 
-// Bytes of a text file to text. A byte-order mark names the encoding (UTF-8, UTF-16 LE or BE);
-// without one, the locale's encoding, or GB18030 when the bytes are not valid in it.
-// encoding, when given, receives which one was used.
-QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
-// Text to the bytes of a file in that encoding, its byte-order mark included.
-QByteArray encodeText(const QString &text, TextEncoding encoding = TextEncoding::Locale);
-
 // Fills the box with the file's lines, each followed by CR LF. False (box unchanged)
 // when the file cannot be read, is not an ordinary file or is far too large for a text;
 // an empty name does nothing and returns true.

@@ -24,6 +24,7 @@ struct Entry {
     const char16_t *caption;
     QKeySequence key;
     int picture;   // 0: none
+    QKeySequence alt = {};   // a second key
 };
 
 const QKeySequence none;
@@ -63,6 +64,17 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"mnuForwardseek", u"快进", ctrl(Qt::Key_F7), 16},
              {"s4", u"-", none, 0},
              {"mnuClearR", u"清除当前复读区域", QKeySequence(Qt::Key_F11), 20},
+         }},
+        // Our own menu: everything beyond the program's first three menus, each with its key.
+        {{"mnuPractice", u"练习(&P)", none, 0},
+         {
+             {"actPreviousSentence", u"上一句", QKeySequence(Qt::Key_F8), 0},
+             {"actNextSentence", u"下一句", QKeySequence(Qt::Key_F9), 0},
+             {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
+             {"sp0", u"-", none, 0},
+             {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
+             {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
+             {"speedNormal", u"原速", ctrl(Qt::Key_0), 0},
          }},
         {{"mnuA", u"关于(&A)", none, 0},
          {
@@ -111,8 +123,11 @@ TEST(Menus, TheTreeEntryByEntry)
             }
             EXPECT_FALSE(a->isSeparator());
             EXPECT_EQ(a->text(), QString::fromUtf16(e.caption));
-            EXPECT_EQ(a->shortcuts().size(), e.key.isEmpty() ? 0 : 1);
-            EXPECT_EQ(a->shortcut(), e.key);
+            QList<QKeySequence> keys;
+            for (const QKeySequence &k : {e.key, e.alt})
+                if (!k.isEmpty())
+                    keys.append(k);
+            EXPECT_EQ(a->shortcuts(), keys);
             if (!e.key.isEmpty())
                 EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
             EXPECT_EQ(a->icon().isNull(), e.picture == 0);
@@ -213,7 +228,6 @@ TEST(Shortcuts, FunctionKeysActFromTheTextPaneAndLeaveItAlone)
         {"mnuBack", Qt::Key_F5, Qt::NoModifier},       {"mnupForward", Qt::Key_F6, Qt::NoModifier},
         {"mnupBackward", Qt::Key_F6, Qt::ControlModifier}, {"mnuBackwardseek", Qt::Key_F7, Qt::NoModifier},
         {"mnuForwardseek", Qt::Key_F7, Qt::ControlModifier}, {"mnuClearR", Qt::Key_F11, Qt::NoModifier},
-        // The sentence keys are on no menu.
         {"actPreviousSentence", Qt::Key_F8, Qt::NoModifier}, {"actNextSentence", Qt::Key_F9, Qt::NoModifier},
         {"actHeardSentence", Qt::Key_F12, Qt::NoModifier},
     };

@@ -93,7 +93,7 @@ TEST(SentencesWindow, WithoutSentencesTheKeysDoNothing)
     w.st.StartPos = 2;
     w.st.EndPos = 4;
     mp.calls.clear();
-    // Keys on no menu: the bar and its marker name them.
+    // The bar and its marker name the keys too.
     for (const QWidget *bar : {static_cast<QWidget *>(w.p1), static_cast<QWidget *>(w.pP)})
         for (const char *key : {"F8", "F9", "F12"})
             EXPECT_TRUE(bar->toolTip().contains(QLatin1String(key))) << key;

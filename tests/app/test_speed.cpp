@@ -66,13 +66,12 @@ TEST(SpeedKeys, ActFromTheTextPaneAndTypeNothing)
         EXPECT_TRUE(t.w.Rtb->hasFocus());
         EXPECT_FALSE(t.w.st.HasTxt);
     }
-    // The keys belong to no menu.
+    // The keys are window shortcuts, shown in our own menu.
     for (const char *name : {"speedSlower", "speedFaster", "speedNormal"}) {
         auto *a = t.w.findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_TRUE(a) << name;
         EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
         EXPECT_TRUE(a->associatedObjects().contains(&t.w));
-        EXPECT_EQ(a->associatedObjects().size(), 1) << name << " is on a menu";
     }
 }
 

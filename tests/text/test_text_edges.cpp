@@ -22,19 +22,3 @@ TEST(TextEdges, FileReportingSizeZeroLoadsWhole)
     EXPECT_TRUE(got.startsWith(QLatin1String("Linux version "))) << visible(got);
     EXPECT_TRUE(got.endsWith(QLatin1String("\r\n"))) << visible(got);
 }
-
-// A file cut inside its last character, in an encoding other than the locale's: the cut
-// character shows as U+FFFD instead of vanishing, and everything before it is read.
-TEST(TextEdges, CutLastCharacterShowsAsReplacement)
-{
-    QStringEncoder gb("GB18030");
-    const QByteArray whole = gb.encode(QStringLiteral("第一课"));
-    struct Case { const char *what; QByteArray bytes; QString want; };
-    const Case cases[] = {
-        {"lone lead byte", QByteArray("\xE1"), QStringLiteral("\uFFFD")},
-        {"text then a lead byte", whole + "\xB5", QStringLiteral("第一课\uFFFD")},
-        {"whole text", whole, QStringLiteral("第一课")},
-    };
-    for (const Case &k : cases)
-        EXPECT_EQ(text::decodeText(k.bytes), k.want) << k.what;
-}

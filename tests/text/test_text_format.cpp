@@ -149,29 +149,6 @@ TEST(TextFormat, SaveLoadCyclesAreStable)
     }
 }
 
-// Both byte-order marks of UTF-16 and the UTF-8 one are read as such, never as bytes of the
-// locale's encoding.
-TEST(TextFormat, ByteOrderMarksNameTheEncoding)
-{
-    struct Case { const char *what; QByteArray bytes; TextEncoding enc; QString text; };
-    const Case cases[] = {
-        {"UTF-8 mark", B("\xEF\xBB\xBF\xE5\x90\xAC"), TextEncoding::Utf8Bom, QStringLiteral("听")},
-        {"UTF-16 LE mark", B("\xFF\xFE\x2C\x54\x0D\x00\x0A\x00"), TextEncoding::Utf16Le, QStringLiteral("听\r\n")},
-        {"UTF-16 BE mark", B("\xFE\xFF\x54\x2C"), TextEncoding::Utf16Be, QStringLiteral("听")},
-        {"UTF-16 LE mark alone", B("\xFF\xFE"), TextEncoding::Utf16Le, QString()},
-        {"UTF-16 cut inside a unit", B("\xFF\xFE" "a\x00" "b"), TextEncoding::Utf16Le, QStringLiteral("a\uFFFD")},
-        {"no mark", B("abc"), TextEncoding::Locale, QStringLiteral("abc")},
-        {"GB18030", gb18030(QStringLiteral("听写")), TextEncoding::Gb18030, QStringLiteral("听写")},
-    };
-    for (const Case &k : cases) {
-        TextEncoding enc = TextEncoding::Locale;
-        EXPECT_EQ(text::decodeText(k.bytes, &enc), k.text) << k.what;
-        EXPECT_EQ(enc, k.enc) << k.what;
-        if (!QString(k.what).contains("cut"))
-            EXPECT_EQ(text::encodeText(k.text, k.enc), k.bytes) << k.what;
-    }
-}
-
 TEST(TextFormat, PaneTextKeepsBothKindsOfBreak)
 {
     const QString cases[] = {
@@ -219,18 +196,6 @@ TEST(TextFormat, EditingBackToTheSavedTextLeavesNoChanges)
     EXPECT_TRUE(text::hasUnsavedChanges(h.c));
     h.Rtb.textCursor().deletePreviousChar();
     EXPECT_FALSE(text::hasUnsavedChanges(h.c));
-}
-
-TEST(TextFormat, InvalidLocaleBytesAreReadAsGb18030)
-{
-    // "第一课" as GB18030 is not valid UTF-8; one stray byte in a UTF-8 file makes it GB18030 too.
-    const QByteArray gb = gb18030("第一课：听写");
-    EXPECT_EQ(text::decodeText(gb), "第一课：听写");
-    EXPECT_EQ(text::decodeText(QString("第一课").toUtf8()), "第一课");
-    EXPECT_EQ(text::encodeText("第一课"), QString("第一课").toUtf8());
-    // Bytes invalid in both give replacement characters, never a crash or a cut.
-    const QString odd = text::decodeText(B("a\xff\xff\x80z"));
-    EXPECT_TRUE(odd.startsWith('a') && odd.endsWith('z'));
 }
 
 TEST(TextFormat, EmptyNamesDoNothing)
