@@ -43,6 +43,8 @@ int main(int argc, char *argv[])
     // The speed last chosen, in a file of our own in the user's configuration folder.
     w.rememberSpeedIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                       + QStringLiteral("/playback-speed"));
+    w.rememberDrillIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                      + QStringLiteral("/sentence-drill"));
     // Unsaved text is kept in the user's state folder; copies an earlier run left behind are
     // offered once the window is up.
     text::Recovery recovery(w.ctx(), text::recoveryFolder());

@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/BlinkRest.h"
+#include "app/DrillBar.h"
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
@@ -13,6 +14,7 @@
 #include "player/PlayerPanel.h"
 #include "player/SourceResolver.h"
 #include "player/Speed.h"
+#include "repeat/Drill.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -108,6 +110,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     connect(analysis_, &analysis::Analyzer::finished, this, [this] { p1->setLength(barLength()); });
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
+    createDrill();
     bindCommands();
     applyBuiltInGeometry();
 
@@ -127,7 +130,11 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     Timer1->start();
 }
 
-Form1::~Form1() { mp_.setEventListener({}); }
+Form1::~Form1()
+{
+    mp_.setEventListener({});
+    drill_->changed = {};
+}
 
 void Form1::wakeMonitor()
 {
@@ -139,6 +146,8 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::analyse(const QString &file)
 {
+    // Another file: the drill's sentences are gone with the old one.
+    drill_->stop();
     const QString path = source::resolve(QStringLiteral("file://") + file);
     analysis_->start(path.startsWith(QLatin1Char('/')) ? path : QString());
 }
@@ -169,6 +178,8 @@ void Form1::rememberSpeedIn(const QString &path)
 
 void Form1::tick()
 {
+    // First, so a drill that has lost its playback gives the region back to this very tick.
+    drill_->check();
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
     if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
@@ -247,35 +258,43 @@ void Form1::bindRepeatMenu()
 {
     Form1State &st = this->st;
     Player &mp = mp_;
-    bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
-    bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
-    bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
-    bindShown("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
-    bindShown("mnuPause", [&mp] { repeat::Pause(mp); });
-    bindShown("mnuStop", [&mp] { repeat::Stop(mp); });
-    bindShown("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
-    bindShown("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
-    bindShown("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
-    bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
-    bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
-    bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    repeat::Drill &drill = *drill_;
+    // The region taken in hand, or playback stopped: the sentence drill ends first.
+    auto ending = [&drill](auto fn) { return [&drill, fn] { drill.stop(); fn(); }; };
+    bindShown("mnuStset", ending([&st, &mp] { repeat::Stset(st, mp); }));
+    bindShown("mnuLeftMove", ending([&st, &mp] { repeat::LeftMove(st, mp); }));
+    bindShown("mnuEdset", ending([&st, &mp] { repeat::Edset(st, mp); }));
+    bindShown("mnuRightMove", ending([&st, &mp] { repeat::RightMove(st, mp); }));
+    // While the drill runs it pauses and goes on, and the jumps stay within its pass.
+    bindShown("mnuPause", [&drill, &mp] { drill.pauseKey() || (repeat::Pause(mp), true); });
+    bindShown("mnuStop", ending([&mp] { repeat::Stop(mp); }));
+    bindShown("mnuBack", [&drill, &st, &mp] { drill.restartPass() || (repeat::Back(st, mp), true); });
+    bindShown("mnupForward", ending([&st, &mp] { repeat::pForward(st, mp); }));
+    bindShown("mnupBackward", ending([&st, &mp] { repeat::pBackward(st, mp); }));
+    bindShown("mnuBackwardseek", [&drill, &st, &mp] { drill.restartPass() || (repeat::Backwardseek(st, mp), true); });
+    bindShown("mnuForwardseek", [&drill, &st, &mp] { drill.endPass() || (repeat::Forwardseek(st, mp), true); });
+    bindShown("mnuClearR", ending([&st, &mp] { repeat::ClearR(st, mp); }));
 }
 
 void Form1::bindPracticeMenu()
 {
     // The sentence keys: what they change shows as the region commands' does, and the monitor
     // wakes to loop it.
-    auto sentenceKey = [this](const char *name, auto fn) {
-        bind(name, [this, fn] {
+    // While the drill runs they move it, the count starting afresh.
+    auto sentenceKey = [this](const char *name, auto fn, bool (repeat::Drill::*inDrill)()) {
+        bind(name, [this, fn, inDrill] {
+            if ((*drill_.*inDrill)())
+                return;
             if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
                 return;
             repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
             wakeMonitor();
         });
     };
-    sentenceKey("actPreviousSentence", repeat::PreviousSentence);
-    sentenceKey("actNextSentence", repeat::NextSentence);
-    sentenceKey("actHeardSentence", repeat::HeardSentence);
+    sentenceKey("actPreviousSentence", repeat::PreviousSentence, &repeat::Drill::previous);
+    sentenceKey("actNextSentence", repeat::NextSentence, &repeat::Drill::next);
+    sentenceKey("actHeardSentence", repeat::HeardSentence, &repeat::Drill::heard);
+    bind("actDrill", [this] { toggleDrill(); });
     bind("speedSlower", [this] { MpPanel->changeSpeedBy(-1); });
     bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
     bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
@@ -294,6 +313,7 @@ void Form1::bindPanelAndBar()
     auto press = [this](double xTwOnBar, Qt::MouseButton b) {
         short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
         if (btn) {
+            drill_->stop();
             repeat::SetSE(this->st, repeat::f32(xTwOnBar), btn, view_->barWidth());
             repeat::ShowAtRest(this->st, mp_, *view_, statusMemo_);
         }
@@ -304,6 +324,52 @@ void Form1::bindPanelAndBar()
     connect(pP, &PictureBox::pressed, this, [this, press](int xPx, Qt::MouseButton b) {
         press(xPx / tw2px() + view_->markerLeftTw - 540, b);
     });
+}
+
+void Form1::createDrill()
+{
+    drillTimer_ = std::make_unique<DrillTimerQt>([this] { drill_->wake(); });
+    drill_ = std::make_unique<repeat::Drill>(st, mp_, loop_, *drillTimer_,
+                                             [this] { return std::span<const repeat::Bounds>(sentences_); });
+    drill_->changed = [this] { drillChanged(); };
+    drillBar_ = new DrillBar(*drill_, action("actDrill"), MpPanel);
+    MpPanel->addRow(drillBar_);
+    // The panel's play button is F4 too while the drill runs.
+    MpPanel->setPlayPauseOverride([this] { return drill_->pauseKey(); });
+    connect(drillBar_, &DrillBar::choicesChanged, this, [this](const repeat::DrillChoices &c) {
+        // Nothing is reported: a file that cannot be written keeps what it held.
+        if (!drillFile_.isEmpty())
+            settings::writeFile(drillFile_, repeat::composeDrill(c));
+    });
+}
+
+void Form1::rememberDrillIn(const QString &path)
+{
+    drillFile_ = path;
+    repeat::DrillChoices c;
+    if (QFile f(path); QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+        c = repeat::parseDrill(f.read(64));
+    drillBar_->setChoices(c);
+}
+
+void Form1::toggleDrill()
+{
+    if (drill_->active())
+        drill_->stop();
+    else if (!drill_->start())
+        drillBar_->showNote(QStringLiteral("没有找到句子，逐句跟练未开始"));
+    drillChanged();
+}
+
+void Form1::drillChanged()
+{
+    QAction *a = action("actDrill");
+    if (a->isChecked() != drill_->active())
+        a->setChecked(drill_->active());
+    drillBar_->refresh();
+    // The region moved to another sentence, or playback went on.
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    wakeMonitor();
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
@@ -353,6 +419,7 @@ void Form1::closeEvent(QCloseEvent *e)
     // nothing may play on, or tick, with no window to stop it (keys in the about box included).
     closed_ = true;
     Timer1->stop();
+    drill_->stop();
     mp_.stop();
     analysis_->clear();
     e->accept();

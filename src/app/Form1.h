@@ -23,6 +23,9 @@ class Player;
 class Dialogs;
 
 class WindowMonitorView;
+class DrillBar;
+class DrillTimerQt;
+namespace repeat { class Drill; }
 class BlinkRest;
 namespace text { class Recovery; }
 
@@ -39,6 +42,10 @@ public:
     // lines): the speed it holds is taken now, and every change the learner makes is written
     // to it. Without it the speed starts at 1 and is not kept.
     void rememberSpeedIn(const QString &path);
+    // The sentence drill's choices, likewise: taken from this file now, written at each change.
+    void rememberDrillIn(const QString &path);
+    // The sentence drill (逐句跟练); a click in a list of sentences moves it with goTo().
+    repeat::Drill &drill() { return *drill_; }
 
     // Start-up and close steps; the constructor runs startUp(), closing the window closeStep().
     void startUp();
@@ -116,6 +123,9 @@ private:
     void bindRepeatMenu();
     void bindPracticeMenu();
     void bindPanelAndBar();
+    void createDrill();
+    void toggleDrill();
+    void drillChanged();
     template <class Fn> void bind(const char *name, Fn fn);
     // A region or transport command: its change is shown at once even while the player rests.
     template <class Fn> void bindShown(const char *name, Fn fn);
@@ -151,6 +161,10 @@ private:
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
+    std::unique_ptr<DrillTimerQt> drillTimer_;  // before the drill, which it wakes
+    std::unique_ptr<repeat::Drill> drill_;
+    DrillBar *drillBar_ = nullptr;              // the drill's row in the player's panel
+    QString drillFile_;
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)

@@ -25,6 +25,7 @@ struct Entry {
     QKeySequence key;
     int picture;   // 0: none
     QKeySequence alt = {};   // a second key
+    bool checkable = false;  // switches a mode of ours on and off
 };
 
 const QKeySequence none;
@@ -71,6 +72,7 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"actPreviousSentence", u"上一句", QKeySequence(Qt::Key_F8), 0},
              {"actNextSentence", u"下一句", QKeySequence(Qt::Key_F9), 0},
              {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
+             {"actDrill", u"逐句跟练", ctrl(Qt::Key_R), 0, none, true},
              {"sp0", u"-", none, 0},
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
              {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
@@ -140,7 +142,7 @@ TEST(Menus, TheTreeEntryByEntry)
             }
             EXPECT_TRUE(a->isEnabled());
             EXPECT_TRUE(a->isVisible());
-            EXPECT_FALSE(a->isCheckable());
+            EXPECT_EQ(a->isCheckable(), e.checkable);
         }
     }
 }
