@@ -194,12 +194,12 @@ void Drill::moveTo(int index)
     pendingNext_ = -1;
     st_.StartPos = cur_.start;
     st_.EndPos = cur_.end;
-    prepare(kLeadInMs);
+    prepare(timer_.nowMs() + kLeadInMs);
     leadIn_ = true;
     tell();
 }
 
-void Drill::prepare(double afterMs)
+void Drill::prepare(double untilMs)
 {
     if (!mp_.playState() || running(mp_.playState()))
         mp_.pause();
@@ -207,8 +207,9 @@ void Drill::prepare(double afterMs)
     target_ = pendingNext_ >= 0 && pendingNext_ < int(s.size()) ? s[std::size_t(pendingNext_)].start : cur_.start;
     mp_.setCurrentPosition(target_);
     phase_ = Phase::Gap;
-    gapEndMs_ = timer_.nowMs() + afterMs;
-    timer_.wakeAfter(std::min(afterMs, kHoldAgainMs));
+    const double now = timer_.nowMs();
+    gapEndMs_ = std::max(untilMs, now + kSettleMs);
+    timer_.wakeAfter(std::min(gapEndMs_ - now, kHoldAgainMs));
 }
 
 void Drill::goOn()
@@ -233,11 +234,17 @@ void Drill::play()
     anchorMs_ = timer_.nowMs();
     mp_.play();
     phase_ = Phase::Pass;
-    timer_.wakeAfter(std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0));
+    timeRest();
     tell();
 }
 
-void Drill::passDone()
+void Drill::timeRest()
+{
+    dueMs_ = anchorMs_ + std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0);
+    timer_.wakeAfter(dueMs_ - timer_.nowMs() + kTailMs);
+}
+
+void Drill::passDone(double endedMs)
 {
     mp_.pause();
     ++done_;
@@ -250,7 +257,7 @@ void Drill::passDone()
             return;
         }
     }
-    prepare(std::max(gapMs(choices.gap, passMs), kSettleMs));
+    prepare(endedMs + gapMs(choices.gap, passMs));
     leadIn_ = false;
     tell();
 }
@@ -258,7 +265,7 @@ void Drill::passDone()
 void Drill::wake()
 {
     if (phase_ == Phase::Pass) {
-        passDone();
+        passDone(dueMs_);
         return;
     }
     if (phase_ != Phase::Gap)
@@ -319,7 +326,7 @@ void Drill::check()
         anchorMedia_ = mediaAt(now);
         anchorMs_ = now;
         speed_ = sp;
-        timer_.wakeAfter(std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0));
+        timeRest();
     }
 }
 
@@ -406,7 +413,7 @@ bool Drill::restartPass()
     pendingNext_ = -1;
     st_.StartPos = cur_.start;
     st_.EndPos = cur_.end;
-    prepare(kSettleMs);
+    prepare(timer_.nowMs());
     leadIn_ = true;
     tell();
     return true;
@@ -417,7 +424,7 @@ bool Drill::endPass()
     if (!active())
         return false;
     if (phase_ == Phase::Pass)
-        passDone();
+        passDone(std::min(dueMs_, timer_.nowMs()));
     return true;
 }
 

@@ -93,6 +93,10 @@ public:
     static constexpr double kLeadInMs = 100;
     // A gap of none still gives the seek to the start this long to land.
     static constexpr double kSettleMs = 8;
+    // The sound server takes the media in blocks of some milliseconds, so where a pause cuts it
+    // can fall that much either side of the moment it is made: the pause comes this late, and
+    // every pass is heard whole. The gap still counts from where the pass was due to end.
+    static constexpr double kTailMs = 25;
     // The player closes its output after a hold of 30 s; a longer gap holds again before that,
     // so going on still starts on the sample.
     static constexpr double kHoldAgainMs = 20000;
@@ -108,10 +112,11 @@ private:
     double passEnd() const;                  // the sentence's end, short of the media's end
 
     void moveTo(int index);                  // a sentence's first pass, after a short lead-in
-    void prepare(double afterMs);            // paused on the start, the pass due after afterMs
+    void prepare(double untilMs);            // paused on the start until then
     void goOn();                             // the gap is over: the pass (or the next sentence's)
     void play();                             // the pass goes on from anchorMedia_, timed to its end
-    void passDone();
+    void timeRest();                         // the wake-up at the pass's end
+    void passDone(double endedMs);           // the pass was due to end then
     void end();
     void tell();
 
@@ -129,6 +134,7 @@ private:
     // The pass as the output takes it: at anchorMs the media stood at anchorMedia_, moving at
     // speed_ media seconds per second.
     double anchorMs_ = 0, anchorMedia_ = 0, speed_ = 1;
+    double dueMs_ = 0;        // when the pass is due to end
     double gapEndMs_ = 0;     // when the gap is over
     double heldAtMs_ = 0;     // when a pass was held
     double target_ = 0;       // where the gap waits: the start of the pass to come

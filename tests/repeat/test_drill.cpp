@@ -89,8 +89,8 @@ TEST(Drill, OnePassEachWithItsOwnLengthAsGap)
     EXPECT_EQ(r.drill.statusText(), QStringLiteral("第 1/1 遍 · 第 1/3 句"));
     r.runToEnd();
     const QStringList want = {
-        "0 seek:1", "100 play", "1100 pause", "1100 seek:3", "2100 play", "2600 pause", "2600 seek:5",
-        "3100 play", "4100 pause"};
+        "0 seek:1", "100 play", "1125 pause", "1125 seek:3", "2100 play", "2625 pause", "2625 seek:5",
+        "3100 play", "4125 pause"};
     QStringList got;
     for (const Call &c : r.calls)
         got << QString::number(c.t, 'f', 0) + QLatin1Char(' ') + c.what;
@@ -104,8 +104,8 @@ TEST(Drill, OnePassEachWithItsOwnLengthAsGap)
 }
 
 // Every choice of passes and gap, at the media's speed and slower: each pass is sought while
-// paused to its sentence's start, plays for the sentence's length at that speed, and is followed
-// by its gap in real time; each sentence gets its passes, in order.
+// paused to its sentence's start, plays for the sentence's length at that speed (and the pause's
+// margin), and is followed by its gap in real time; each sentence gets its passes, in order.
 TEST(Drill, PassesAndGapsForEveryChoice)
 {
     for (const double speed : {1.0, 0.7}) {
@@ -137,7 +137,8 @@ TEST(Drill, PassesAndGapsForEveryChoice)
                     ++perSentence[std::size_t(i)];
                     const Bounds b = r.sentences[std::size_t(i)];
                     if (lastPause) {
-                        const double want = std::max(repeat::gapMs(gap, lastPassMs), Drill::kSettleMs);
+                        const double want =
+                            std::max(repeat::gapMs(gap, lastPassMs) - Drill::kTailMs, Drill::kSettleMs);
                         EXPECT_NEAR(c.t - *lastPause, want, 1e-6);
                     } else {
                         EXPECT_EQ(c.t, Drill::kLeadInMs);
@@ -146,7 +147,7 @@ TEST(Drill, PassesAndGapsForEveryChoice)
                         break;   // endless, cut off by the test mid-pass
                     ASSERT_EQ(r.calls[k + 1].what, QStringLiteral("pause"));
                     lastPassMs = (double(b.end) - b.start) / speed * 1000;
-                    EXPECT_NEAR(r.calls[k + 1].t - c.t, lastPassMs, 1e-6);
+                    EXPECT_NEAR(r.calls[k + 1].t - c.t, lastPassMs + Drill::kTailMs, 1e-6);
                     lastPause = r.calls[k + 1].t;
                 }
                 if (passes) {
@@ -259,7 +260,7 @@ TEST(Drill, F4HoldsWhereItIsAndGoesOnFromThere)
     r.drill.pauseKey();
     EXPECT_EQ(r.mp.calls.last(), QStringLiteral("play"));
     ASSERT_TRUE(r.timer.due);
-    EXPECT_DOUBLE_EQ(*r.timer.due, 9400 + 700);   // the rest of the pass
+    EXPECT_DOUBLE_EQ(*r.timer.due, 9400 + 700 + Drill::kTailMs);   // the rest of the pass
 
     // Held in a gap, going on starts the next pass at once.
     r.runUntil(10200);
@@ -277,7 +278,7 @@ TEST(Drill, F4HoldsWhereItIsAndGoesOnFromThere)
     r.mp.position = 1.2;   // went on 0.1 s before the 0.3 s heard
     r.timer.now = 100000;
     r.drill.pauseKey();
-    EXPECT_DOUBLE_EQ(*r.timer.due, 100000 + 800);
+    EXPECT_DOUBLE_EQ(*r.timer.due, 100000 + 800 + Drill::kTailMs);
 }
 
 TEST(Drill, EndsWhenTheLearnerTakesOver)
@@ -347,10 +348,10 @@ TEST(Drill, AnotherSpeedDuringAPassTimesItsRest)
     r.mp.spd = 0.5;
     r.drill.check();
     ASSERT_TRUE(r.timer.due);
-    EXPECT_DOUBLE_EQ(*r.timer.due, 600 + 1000);   // the other 0.5 s of media at 0.5×
-    r.runUntil(1600);
+    EXPECT_DOUBLE_EQ(*r.timer.due, 600 + 1000 + Drill::kTailMs);   // the other 0.5 s of media at 0.5×
+    r.runUntil(1700);
     EXPECT_EQ(r.mp.calls.last(), seek(1.0f));
-    // The gap follows the pass as it was last heard: 2 s at 0.5×.
+    // The gap follows the pass as it was last heard, 2 s at 0.5×, from where it was due to end.
     EXPECT_DOUBLE_EQ(*r.timer.due, 1600 + 2000);
     EXPECT_TRUE(std::none_of(r.mp.seeks.begin(), r.mp.seeks.end(), [](double s) { return s != 1.0; }));
 }
@@ -365,12 +366,12 @@ TEST(Drill, LongGapsHoldAgainAndTheMediaEndIsNotReached)
     r.runUntil(20100 + 40000);
     QStringList want = {seek(10.0f), "play", "pause", seek(40.0f), "pause", "play"};
     EXPECT_EQ(r.whats(), want);
-    EXPECT_DOUBLE_EQ(r.calls[4].t, 20100 + 20000);
+    EXPECT_DOUBLE_EQ(r.calls[4].t, 20100 + Drill::kTailMs + 20000);
     EXPECT_DOUBLE_EQ(r.calls[5].t, 20100 + 40000);
     // The last sentence reaches the media's end: its pass stops 50 ms short, where the engine
     // would otherwise start the media over.
     ASSERT_TRUE(r.timer.due);
-    EXPECT_NEAR(*r.timer.due - r.calls[5].t, 19950, 1e-3);
+    EXPECT_NEAR(*r.timer.due - r.calls[5].t, 19950 + Drill::kTailMs, 1e-3);
 }
 
 TEST(Drill, MonitorLeavesThePassesToTheDrill)
