@@ -232,6 +232,7 @@ void Drill::play()
 {
     speed_ = speedNow();
     anchorMs_ = timer_.nowMs();
+    reopenMs_ = 0;
     mp_.play();
     phase_ = Phase::Pass;
     timeRest();
@@ -240,7 +241,7 @@ void Drill::play()
 
 void Drill::timeRest()
 {
-    dueMs_ = anchorMs_ + std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0);
+    dueMs_ = anchorMs_ + reopenMs_ + std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0);
     timer_.wakeAfter(dueMs_ - timer_.nowMs() + kTailMs);
 }
 
@@ -345,6 +346,7 @@ bool Drill::pauseKey()
         break;
     case Phase::Gap:
         phase_ = Phase::HeldGap;
+        heldAtMs_ = now;
         timer_.cancel();
         break;
     case Phase::HeldPass:
@@ -354,10 +356,18 @@ bool Drill::pauseKey()
             if (const auto p = readPosition(mp_); p && *p < anchorMedia_ && *p >= cur_.start)
                 anchorMedia_ = *p;
         play();
+        if (now - heldAtMs_ >= kHoldAgainMs) {
+            reopenMs_ = kReopenMs;
+            timeRest();
+        }
         break;
     case Phase::HeldGap:
         // Ready: the next pass at once, from the start sought when the gap began.
         goOn();
+        if (now - heldAtMs_ >= kHoldAgainMs) {
+            reopenMs_ = kReopenMs;
+            timeRest();
+        }
         break;
     }
     tell();

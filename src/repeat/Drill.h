@@ -100,6 +100,9 @@ public:
     // The player closes its output after a hold of 30 s; a longer gap holds again before that,
     // so going on still starts on the sample.
     static constexpr double kHoldAgainMs = 20000;
+    // After a hold that long the player may have closed its output; opening it again delays the
+    // sound by some tens of milliseconds, so the pass that goes on then is allowed that much more.
+    static constexpr double kReopenMs = 60;
 
 private:
     enum class Phase { Off, Pass, Gap, HeldPass, HeldGap };
@@ -135,6 +138,7 @@ private:
     // speed_ media seconds per second.
     double anchorMs_ = 0, anchorMedia_ = 0, speed_ = 1;
     double dueMs_ = 0;        // when the pass is due to end
+    double reopenMs_ = 0;     // the output's reopening, allowed to the pass going on
     double gapEndMs_ = 0;     // when the gap is over
     double heldAtMs_ = 0;     // when a pass was held
     double target_ = 0;       // where the gap waits: the start of the pass to come

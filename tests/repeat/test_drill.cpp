@@ -270,15 +270,17 @@ TEST(Drill, F4HoldsWhereItIsAndGoesOnFromThere)
     r.drill.pauseKey();
     EXPECT_EQ(r.mp.calls.last(), QStringLiteral("play"));
     EXPECT_EQ(r.drill.statusText(), QStringLiteral("第 2/3 遍 · 第 1/3 句"));
+    EXPECT_DOUBLE_EQ(*r.timer.due, 60000 + 1000 + Drill::kTailMs + Drill::kReopenMs);
 
     // After a hold long enough for the player to close its output, the pass is timed from where
-    // the player says it is held, if that lies before where the pass had come to.
+    // the player says it is held, if that lies before where the pass had come to, and allowed the
+    // output's reopening.
     r.runUntil(60300);
     r.drill.pauseKey();
     r.mp.position = 1.2;   // went on 0.1 s before the 0.3 s heard
     r.timer.now = 100000;
     r.drill.pauseKey();
-    EXPECT_DOUBLE_EQ(*r.timer.due, 100000 + 800 + Drill::kTailMs);
+    EXPECT_DOUBLE_EQ(*r.timer.due, 100000 + 800 + Drill::kTailMs + Drill::kReopenMs);
 }
 
 TEST(Drill, EndsWhenTheLearnerTakesOver)
