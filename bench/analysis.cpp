@@ -170,10 +170,7 @@ QString hourLongMp3()
     return mp3;
 }
 
-struct Gaps {
-    double longestMs = 0;
-    int ticks = 0;
-};
+using Gaps = bench::TickGaps;
 
 // The window on a player that plays on: the gaps between its monitor's ticks while `work` runs
 // the event loop.
@@ -187,25 +184,9 @@ Gaps tickGaps(Work work)
     w.show();
     QApplication::processEvents();
     Gaps g;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    QObject::connect(w.Timer1, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (last >= 0)
-            g.longestMs = std::max(g.longestMs, (now - last) / 1e6);
-        last = now;
-        ++g.ticks;
-    });
+    g.watch(w.Timer1);
     work(w);
     return g;
-}
-
-void runFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace
@@ -273,7 +254,7 @@ int main(int argc, char **argv)
             loop.exec();
             withSeconds = t.nsecsElapsed() / 1e9;
         }));
-        without.push_back(tickGaps([&](Form1 &) { runFor(withSeconds); }));
+        without.push_back(tickGaps([&](Form1 &) { bench::runFor(withSeconds); }));
     }
     auto quietest = [](const std::vector<Gaps> &v) {
         double m = 1e9;

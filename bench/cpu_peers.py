@@ -34,7 +34,7 @@ PAGE = os.sysconf("SC_PAGE_SIZE")
 # Velmora's figures before the monitor learnt to rest (MiB), which this must not exceed.
 BEFORE_START_MIB = 76
 BEFORE_PLAYING_MIB = 93
-QUIET_AFTER = 31   # s: the player closes its output after a hold of 30 s (MpvPlayer::kQuietAfterMs)
+QUIET_AFTER = 31   # s: the player closes its output after a hold of 30 s (MpvPlayer::kCloseOutputAfterMs)
 
 
 def wait_for(secs, fn, step=0.05):

@@ -184,7 +184,6 @@ Round typeFor(const QString &file, double seconds, const QString *folder)
 
 int main(int argc, char **argv)
 {
-    text::keepLargeBlocksMapped();   // as the program does
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     double seconds = 4;

@@ -24,15 +24,22 @@
 // long enough for it to close the stream, what is heard again is reported, and how soon the sound
 // is back.
 //
+// Loops on a busy machine (two processes that never sleep beside the player): the stalls heard
+// over 40 passes and more of Velmora (the whole window, analysis and all) and of mpv's command
+// line, with its output kept streaming as Velmora's is and as it comes, taking turns.
+//
 // Exits with 1 when a figure of Velmora misses its target. --only=speed or --only=normal runs
-// one half; --only=pause the pauses alone.
+// one half; --only=pause the pauses alone, --only=stalls the busy machine alone.
 #include "BenchSupport.h"
+#include "app/Form1.h"
+#include "media/Media.h"
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "player/Player.h"
 #include "repeat/Repeat.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -466,6 +473,35 @@ std::pair<ResumeFigures, ResumeFigures> resumeFigures(const Decoded &d, double r
     return {f[0], f[1]};
 }
 
+// Stalls of a loop on a busy machine: every silence of more than kStallMs once the first pass
+// has begun (inside a pass or at its seam), and every jump that is not a pass's end.
+constexpr double kStallMs = 20;
+
+struct StallFigures {
+    int passes = 0, stalls = 0;
+    double longest = 0;   // ms
+    int breaks = 0;       // other jumps: the region entered twice, a pass cut short
+};
+
+StallFigures stallFigures(const Decoded &d, double aSec, double bSec)
+{
+    StallFigures f;
+    const LoopFigures loop = loopFigures(d, aSec, bSec);
+    f.passes = loop.passes;
+    const long A = std::lround(aSec * kRate);
+    size_t k = 0;
+    while (k < d.segs.size() && std::labs(d.segs[k].first - A) > 2) ++k;
+    for (++k; k < d.segs.size(); ++k) {
+        const double gap = ms(double(d.segs[k].gapBefore));
+        if (gap > kStallMs) {
+            ++f.stalls;
+            f.longest = std::max(f.longest, gap);
+        }
+    }
+    f.breaks = loop.otherBreaks;
+    return f;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Our program: the real player behind a probe that notes the seeks and loops it is asked for.
 
@@ -512,12 +548,12 @@ struct OursRun {
 // `script` runs commands at given times after playback starts.
 OursRun runOurs(const std::string &file, float startPos, float endPos, Drive drive, int runMs,
                 const std::vector<std::pair<int, std::function<void(Form1State &, Player &)>>> &script,
-                const std::vector<std::string> &scriptKinds, double speed = 1.0, int quietAfterMs = -1)
+                const std::vector<std::string> &scriptKinds, double speed = 1.0, int closeOutputAfterMs = -1)
 {
     OursRun r;
     auto mpv = std::make_unique<MpvPlayer>(QStringLiteral("pulse"));
-    if (quietAfterMs > 0)
-        mpv->setQuietAfter(quietAfterMs);
+    if (closeOutputAfterMs > 0)
+        mpv->setCloseOutputAfter(closeOutputAfterMs);
     Probe mp(*mpv);
     RecordingView view;
     Form1State st;
@@ -578,6 +614,32 @@ OursRun runOurs(const std::string &file, float startPos, float endPos, Drive dri
     r.startPos = st.StartPos;
     r.endPos = st.EndPos;
     return r;
+}
+
+// The whole program: the window, its timer, panel, waveform and the analysis of the file opened,
+// on the real player; the region is set once playback has begun.
+bool runWindow(const std::string &file, float startPos, float endPos, int runMs)
+{
+    QTemporaryDir settings;
+    MpvPlayer player(QStringLiteral("pulse"));
+    NoDialogs dlg;
+    Form1 w(player, dlg, settings.path());
+    w.show();
+    player.setVolume(100);   // the counter survives only unscaled
+    media::LoadAudio(w.ctx(), QString::fromStdString(file));
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (player.playState().value_or(0) != PlayStateValue::Playing) {
+        if (Clock::now() > end) return false;
+        spin(10);
+    }
+    player.setVolume(100);
+    w.st.StartPos = startPos;
+    w.st.EndPos = endPos;
+    w.wakeMonitor();
+    spin(runMs);
+    player.stop();
+    spin(100);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -793,7 +855,7 @@ int main(int argc, char **argv)
     ::alarm(900);  // bounded, whatever hangs
     std::atexit(cleanupAll);
 
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     // LOOP_PRECISION_VERBOSE=1 lists every run of frames heard, for looking into a figure.
     g_verbose = qEnvironmentVariableIntValue("LOOP_PRECISION_VERBOSE") != 0;
     std::setlocale(LC_NUMERIC, "C");
@@ -817,6 +879,7 @@ int main(int argc, char **argv)
     const bool runPause = only.empty() || only == "normal" || only == "pause";
     const bool runNormal = only.empty() || only == "normal";
     const bool runSpeed = only.empty() || only == "speed";
+    const bool runStalls = only.empty() || only == "stalls";
 
     char tmpl[] = "/tmp/velmora-loop-XXXXXX";
     if (!::mkdtemp(tmpl)) { std::perror("mkdtemp"); return 1; }
@@ -1015,6 +1078,40 @@ int main(int argc, char **argv)
             }
         }
     }
+    // Loops on a busy machine: two processes that never sleep beside the player, on 2 cores.
+    // Velmora and mpv's command line take turns, a few passes each, so both meet the same load
+    // (the machine's own load included).
+    StallFigures stalls[3];   // Velmora's whole window, mpv with its output kept streaming, mpv
+    if (runStalls) {
+        const float a = 5.0f, b = 6.5f;
+        const double pass = passEnd(b) - a;
+        constexpr int kRounds = 5, kPassesPerRound = 9;
+        const int runMs = int((kPassesPerRound + 0.5) * pass * 1000) + 1000;
+        std::vector<pid_t> busy;
+        for (int i = 0; i < 2; ++i) busy.push_back(spawn({"yes"}, {}, "", "/dev/null"));
+        Recorder rec{pa};
+        for (int round = 0; round < kRounds; ++round) {
+            for (int who : {0, 1, 2}) {
+                rec.start(g_tmp + "/rec.raw");
+                if (who == 0) runWindow(long30, a, b, runMs);
+                // mpv starts on the start point, with no lead-in; it gets as long again as one pass
+                // to start under the load. Its output kept streaming through silence, as ours is,
+                // beside its own default.
+                else mpvAbLoop(pa, long30, a, passEnd(b), runMs + int(pass * 1000),
+                               who == 1 ? std::vector<std::string>{"--audio-stream-silence=yes"}
+                                        : std::vector<std::string>{});
+                const Decoded dec = decode(rec.stop());
+                dump(who == 0 ? "busy machine, Velmora" : who == 1 ? "busy machine, mpv, stream kept"
+                                                                     : "busy machine, mpv", dec);
+                const StallFigures f = stallFigures(dec, a, passEnd(b));
+                stalls[who].passes += f.passes;
+                stalls[who].stalls += f.stalls;
+                stalls[who].breaks += f.breaks;
+                stalls[who].longest = std::max(stalls[who].longest, f.longest);
+            }
+        }
+        for (pid_t p : busy) stopChild(p);
+    }
     pa.stop();
 
     // The tables.
@@ -1122,6 +1219,22 @@ int main(int argc, char **argv)
                     "at a seam, pitch within 1 %%, start and end within %.0f ms of the points, over >= 3 passes): %s\n",
                     kWander, speedMet ? "yes" : "NO");
         met = met && speedMet;
+    }
+    if (runStalls) {
+        std::printf("\nLoops on a busy machine: region 5.000-6.470 s of a 30 s file, the sink's default latency,\n"
+                    "two busy processes beside the player; Velmora and mpv take turns, so both meet the same load\n"
+                    "(stalls = silences over %.0f ms once the first pass began, longest in ms; breaks = other\n"
+                    "jumps; \"stream kept\": mpv with its output fed silence through seeks, as Velmora's is)\n\n", kStallMs);
+        std::printf("%-14s %6s %7s %8s %7s\n", "subject", "passes", "stalls", "longest", "breaks");
+        const char *names[3] = {"Velmora", "mpv, stream kept", "mpv --ab-loop"};
+        for (int who : {0, 1, 2})
+            std::printf("%-14s %6d %7d %8.0f %7d\n", names[who], stalls[who].passes, stalls[who].stalls,
+                        stalls[who].longest, stalls[who].breaks);
+        const bool stallsMet = stalls[0].passes >= 40 && stalls[2].passes >= 40 &&
+                               stalls[0].stalls + stalls[0].breaks <= stalls[2].stalls + stalls[2].breaks;
+        std::printf("Velmora within targets (>= 40 passes each, no more stalls and breaks than mpv): %s\n",
+                    stallsMet ? "yes" : "NO");
+        met = met && stallsMet;
     }
     cleanupAll();
     return met ? 0 : 1;

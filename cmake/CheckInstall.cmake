@@ -28,6 +28,7 @@ set(expected
   usr/share/icons/hicolor/scalable/apps/velmora.svg
   usr/share/velmora/samples/morning.mp3
   usr/share/velmora/samples/morning.txt
+  usr/share/velmora/samples/morning.lrc
   usr/share/man/man1/velmora.1.gz
   usr/share/doc/velmora/copyright
   usr/share/doc/velmora/changelog.gz)

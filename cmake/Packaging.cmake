@@ -22,6 +22,7 @@ install(FILES ${VELMORA_PKG_DIR}/velmora.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 install(FILES ${PROJECT_SOURCE_DIR}/samples/morning.mp3 ${PROJECT_SOURCE_DIR}/samples/morning.txt
+              ${PROJECT_SOURCE_DIR}/samples/morning.lrc
         DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora/samples)
 
 # Debian wants manual pages compressed with gzip -9n (no name or time stamp, so the bytes repeat).

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Makes the sample lesson samples/morning.mp3 and its transcript samples/morning.txt.
+# Makes the sample lesson samples/morning.mp3, its transcript samples/morning.txt and its timed
+# transcript samples/morning.lrc (each line with its Chinese translation, stamped in the pause
+# before its sentence as hand-made files usually are).
 # Each sentence is spoken on its own by espeak-ng and the sentences are joined with a pause
 # between them, so that one sentence is easy to mark and loop. The transcript has one sentence a
 # line with CR LF line ends, as the program writes its own text files.
@@ -14,6 +16,13 @@ SENTENCES=(
   "Then I make a cup of tea and eat a slice of toast with honey."
   "While I eat, I listen to the news on the radio."
   "At a quarter past seven I put on my coat and walk to the bus stop."
+)
+TRANSLATIONS=(
+  "每天早上我六点半醒来，比闹钟响早几分钟。"
+  "首先我打开窗户，让新鲜空气进入房间。"
+  "然后我泡一杯茶，吃一片抹了蜂蜜的吐司。"
+  "吃早饭的时候，我听收音机里的新闻。"
+  "七点一刻，我穿上外套，步行去公交车站。"
 )
 VOICE=en-us   # a clear voice at a learner's pace
 SPEED=140     # words a minute; espeak-ng's default is 175
@@ -31,6 +40,8 @@ sox -D -R -n -r "$RATE" -c 1 -b 16 "$tmp/gap.wav" trim 0 "$GAP"
 sox -D -R -n -r "$RATE" -c 1 -b 16 "$tmp/tail.wav" trim 0 "$TAIL"
 parts+=("$tmp/lead.wav")
 : > "$tmp/$NAME.txt"
+printf '[ti:Morning]\r\n[ar:Velmora]\r\n' > "$tmp/$NAME.lrc"
+onset=$LEAD
 for i in "${!SENTENCES[@]}"; do
   s=${SENTENCES[$i]}
   espeak-ng -v "$VOICE" -s "$SPEED" -w "$tmp/raw$i.wav" "$s"
@@ -40,6 +51,10 @@ for i in "${!SENTENCES[@]}"; do
   [ "$i" -gt 0 ] && parts+=("$tmp/gap.wav")
   parts+=("$tmp/s$i.wav")
   printf '%s\r\n' "$s" >> "$tmp/$NAME.txt"
+  # The stamp a little before the sound: half the lead-in, or 0.2 s into the pause.
+  stamp=$(awk -v t="$onset" -v i="$i" -v lead="$LEAD" 'BEGIN { t = i ? t - 0.2 : lead / 2; printf "%02d:%05.2f", int(t / 60), t - 60 * int(t / 60) }')
+  printf '[%s]%s|%s\r\n' "$stamp" "$s" "${TRANSLATIONS[$i]}" >> "$tmp/$NAME.lrc"
+  onset=$(awk -v t="$onset" -v d="$(soxi -D "$tmp/s$i.wav")" -v g="$GAP" 'BEGIN { printf "%.6f", t + d + g }')
 done
 parts+=("$tmp/tail.wav")
 sox -D -R "${parts[@]}" "$tmp/$NAME.wav"
@@ -52,5 +67,6 @@ ffmpeg -hide_banner -loglevel error -y -i "$tmp/$NAME.wav" -map_metadata -1 -ffl
 mkdir -p samples
 mv "$tmp/$NAME.mp3" "samples/$NAME.mp3"
 mv "$tmp/$NAME.txt" "samples/$NAME.txt"
+mv "$tmp/$NAME.lrc" "samples/$NAME.lrc"
 echo "samples/$NAME.mp3: $(ffprobe -v error -show_entries format=duration -of csv=p=0 "samples/$NAME.mp3") s," \
-     "$(stat -c %s "samples/$NAME.mp3") bytes; samples/$NAME.txt: ${#SENTENCES[@]} lines"
+     "$(stat -c %s "samples/$NAME.mp3") bytes; samples/$NAME.txt and samples/$NAME.lrc: ${#SENTENCES[@]} lines"

@@ -5,6 +5,8 @@
 #                             repeat region (set with F2 and F3 as a user would)
 #   docs/screenshot-sentences.png the sample lesson's waveform in the region bar, a tick at each
 #                             sentence found, after F11 and F9 twice: its second sentence loops
+#   docs/screenshot-list.png     the sample lesson beside its sentence list (Ctrl+T), the second line
+#                             highlighted as the one being heard
 #   docs/screenshot-about.png    the about box (关于 → 关于....)
 # Usage: scripts/readme-shots.sh [build-dir]     (default: build; run `make build` first)
 # SHOTS_DISPLAYS=FIRST-LAST picks the virtual display's number among those (default 90-140);
@@ -157,6 +159,30 @@ xdotool key F9
 sleep 1.5
 import -window "$win" docs/screenshot-sentences.png
 echo "readme-shots: docs/screenshot-sentences.png"
+
+# The sentence list (Ctrl+T) beside the main window, the looping second line highlighted. With no
+# window manager the list opens over the main window: it is moved to its right, made as tall, and
+# the two are taken together from the screen.
+xdotool windowfocus --sync "$win"
+shown_before=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort || true)
+xdotool key ctrl+t
+# The list's title is Chinese, which xdotool's name search does not match reliably: the list is
+# the window of the program's that was not there before.
+new_window() {
+  lwin=$(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort) | head -1)
+  [ -n "$lwin" ]
+}
+if wait_for 5 new_window; then
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  mx=$X my=$Y mw=$WIDTH mh=$HEIGHT
+  xdotool windowsize --sync "$lwin" 520 "$mh" windowmove --sync "$lwin" $((mx + mw)) "$my"
+  sleep 1.5
+  import -window root -crop "$((mw + 520))x${mh}+${mx}+${my}" +repage docs/screenshot-list.png
+  echo "readme-shots: docs/screenshot-list.png"
+  xdotool windowunmap "$lwin" || true
+else
+  echo "readme-shots: Ctrl+T opened no sentence list; docs/screenshot-list.png not taken"
+fi
 
 # The about box: Alt+A opens the About menu, B its first entry.
 xdotool windowfocus --sync "$win"

@@ -1,3 +1,4 @@
+#include "app/EndSignals.h"
 #include "app/Form1.h"
 #include "app/QtDialogs.h"
 #include "app/QtTexts.h"
@@ -13,7 +14,6 @@
 
 int main(int argc, char *argv[])
 {
-    text::keepLargeBlocksMapped();
     // The window's updates while playing are a few digits and a slider's handle: sent to the
     // X server as they are, they cost less than a shared-memory image, which needs a round trip
     // to the server before every paint.
@@ -49,6 +49,8 @@ int main(int argc, char *argv[])
     // offered once the window is up.
     text::Recovery recovery(w.ctx(), text::recoveryFolder());
     w.recovery = &recovery;
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &w, &Form1::endBySignal);
     w.show();
     QTimer::singleShot(0, &recovery, &text::Recovery::start);
     return app.exec();

@@ -6,10 +6,13 @@
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
+#include "app/SentenceList.h"
 #include "app/Settings.h"
 #include "pictures/Pictures.h"
 #include "app/StatusLabel.h"
 #include "core/Twips.h"
+#include "lesson/Companion.h"
+#include "lesson/Refine.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/SourceResolver.h"
@@ -27,12 +30,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // What the monitor draws on: the region bar and its marker, the status line and the Save
 // entries. Geometry in twips; the bar's left edge is at 540.
@@ -101,13 +106,27 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
         AppCtx{st, player, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
     analysis_ = new analysis::Analyzer(this);
     ctx_->mediaOpened = [this](const QString &file) { analyse(file); };
+    ctx_->textSaved = [this](const QString &file) { tellSaved(file); };
+    savedShown_.setSingleShot(true);
+    connect(&savedShown_, &QTimer::timeout, this, [this] {
+        Label2->setText(hint_);
+        Label2->adjustSize();
+    });
     p1->setFrames(&analysis_->frames());
     connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
         p1->setLength(barLength());
         p1->framesAdded(first, count);
+        // The transcript's last line ends with the media, whose length the first frames bring.
+        if (transcript_ && fittedLength_ != barLength())
+            takeSentences();
     });
     connect(analysis_, &analysis::Analyzer::sentencesChanged, this, &Form1::takeSentences);
-    connect(analysis_, &analysis::Analyzer::finished, this, [this] { p1->setLength(barLength()); });
+    connect(analysis_, &analysis::Analyzer::finished, this, [this] {
+        p1->setLength(barLength());
+        // Every line fitted to the whole recording's sound.
+        if (transcript_)
+            takeSentences();
+    });
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
     createDrill();
@@ -149,18 +168,93 @@ void Form1::analyse(const QString &file)
     // Another file: the drill's sentences are gone with the old one.
     drill_->stop();
     const QString path = source::resolve(QStringLiteral("file://") + file);
+    // The timed transcript beside the file opened, or beside the file a playlist names. Read
+    // whole now: deleted or changed later, it changes nothing.
+    transcript_.reset();
+    QString lyrics = lesson::findTimedTranscript(file);
+    if (lyrics.isEmpty() && path.startsWith(QLatin1Char('/')) && path != file)
+        lyrics = lesson::findTimedTranscript(path);
+    if (!lyrics.isEmpty())
+        transcript_ = lesson::readTimedTranscript(lyrics);
     analysis_->start(path.startsWith(QLatin1Char('/')) ? path : QString());
+    takeSentences();
 }
 
 void Form1::takeSentences()
 {
+    lesson::Transcript lines;
+    if (transcript_) {
+        fittedLength_ = barLength();
+        lines = lesson::fitToMedia(transcript_->lines, fittedLength_);
+        // While the analysis runs, what lies before the last sentence found is known.
+        const auto &sound = analysis_->sentences();
+        const double known = !analysis_->running() ? std::numeric_limits<double>::infinity()
+                             : sound.empty()       ? 0.0
+                                                   : sound.back().to;
+        if (transcript_->endsFromNextLine)
+            lines = lesson::fitToSound(lines, sound, known);
+    } else {
+        for (const analysis::Sentence &s : analysis_->sentences())
+            lines.push_back({s.from, s.to, {}, {}});
+    }
     sentences_.clear();
     std::vector<double> starts;
-    for (const analysis::Sentence &s : analysis_->sentences()) {
-        sentences_.push_back({repeat::f32(s.from), repeat::f32(s.to)});
+    for (const lesson::Line &l : lines) {
+        sentences_.push_back({repeat::f32(l.start), repeat::f32(l.end)});
         starts.push_back(sentences_.back().start);
     }
     p1->setTicks(std::move(starts));
+    heard_ = -1;
+    if (sentenceList_) {
+        sentenceList_->setLines(std::move(lines));
+        followHeard();
+    }
+}
+
+void Form1::showSentenceList()
+{
+    if (!sentenceList_) {
+        sentenceList_ = new SentenceList(this);
+        // The sentence, region and speed keys work in the list as in the main window.
+        for (const char *menu : {"mnuRepeat", "mnuPractice"})
+            if (auto *m = findChild<QMenu *>(QString::fromLatin1(menu)))
+                sentenceList_->addActions(m->actions());
+        connect(sentenceList_, &SentenceList::lineChosen, this, [this](int i) {
+            // While the drill runs, a line moves it there, the count afresh.
+            if (drill_->goTo(i)) {
+                heard_ = i;
+                sentenceList_->setHeard(i);
+                return;
+            }
+            if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
+                return;
+            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+            wakeMonitor();
+            heard_ = i;
+            sentenceList_->setHeard(i);
+        });
+        takeSentences();
+    }
+    sentenceList_->show();
+    sentenceList_->raise();
+    sentenceList_->activateWindow();
+    heard_ = -1;
+    followHeard();
+}
+
+void Form1::followHeard()
+{
+    if (!sentenceList_ || !sentenceList_->isVisible() || !statusMemo_.built)
+        return;
+    // The last sentence started by now: in a pause, the one just heard.
+    const float at = statusMemo_.q;
+    const auto after = std::upper_bound(sentences_.begin(), sentences_.end(), at,
+                                        [](float t, const repeat::Bounds &b) { return t < b.start; });
+    const int i = int(after - sentences_.begin()) - 1;
+    if (i != heard_) {
+        heard_ = i;
+        sentenceList_->setHeard(i);
+    }
 }
 
 double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
@@ -182,9 +276,15 @@ void Form1::tick()
     drill_->check();
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
-    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
+    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length()) {
         p1->setLength(st.MediaLen);
+        // So does the transcript's last line, which ends with the media.
+        if (transcript_ && fittedLength_ != barLength())
+            takeSentences();
+    }
     MpPanel->refresh();
+    // The list moves only when the heard sentence changes.
+    followHeard();
     if (repeat::CanRest(mp_))
         Timer1->stop();
 }
@@ -239,6 +339,15 @@ void Form1::bindFileMenu()
     bind("mnuPrint", [&c] { text::PrintCommand(c); });
     bind("mnuSetup", [&c] { text::FontCommand(c); });
     bind("mnuExit", [this] { exitCommand(); });
+}
+
+void Form1::endBySignal()
+{
+    if (recovery)
+        recovery->ending();
+    close();
+    // Every event loop ends, a question's too: the one cut short gives its safe answer.
+    QApplication::quit();
 }
 
 void Form1::exitCommand()
@@ -298,6 +407,7 @@ void Form1::bindPracticeMenu()
     bind("speedSlower", [this] { MpPanel->changeSpeedBy(-1); });
     bind("speedFaster", [this] { MpPanel->changeSpeedBy(1); });
     bind("speedNormal", [this] { MpPanel->chooseSpeed(speed::kNormal); });
+    bind("actSentenceList", [this] { showSentenceList(); });
 }
 
 void Form1::bindPanelAndBar()
@@ -420,6 +530,8 @@ void Form1::closeEvent(QCloseEvent *e)
     closed_ = true;
     Timer1->stop();
     drill_->stop();
+    if (sentenceList_)
+        sentenceList_->close();
     mp_.stop();
     analysis_->clear();
     e->accept();

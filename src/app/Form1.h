@@ -6,6 +6,7 @@
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
+#include "lesson/Companion.h"
 #include "media/Media.h"
 #include "repeat/Repeat.h"
 
@@ -22,6 +23,7 @@ class PlayerPanel;
 class Player;
 class Dialogs;
 
+class SentenceList;
 class WindowMonitorView;
 class DrillBar;
 class DrillTimerQt;
@@ -75,6 +77,9 @@ public:
     // The analysis of the open media's sound, and the sentences it found as regions.
     analysis::Analyzer &analysis() { return *analysis_; }
     const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The sentence list window (句子列表), once opened; it shows the same sentences.
+    SentenceList *sentenceList() const { return sentenceList_; }
+    void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
@@ -140,12 +145,24 @@ private:
     void placePlayNotice();
     // Just after a restore from maximized: brings the window within the screen's free area.
     void fitRestored();
+public:
+    // Ends the program as the close box does, on a signal (a logout, a shutdown): the recovery
+    // copy written first, then the close step; an about box left open does not keep it running.
+    void endBySignal();
+
+private:
+    // Where a text went, said for a while in the hint line, in place of its hint.
+    void tellSaved(const QString &file);
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
     // The media's sound analysed (a .ram names the file to read), the bar and the keys following.
     void analyse(const QString &file);
+    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
+    // else those the analysis found in the pauses.
     void takeSentences();
+    // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
+    void followHeard();
     // What the bar stands for: the player's length once read, the file's own until then.
     double barLength() const;
 
@@ -165,6 +182,10 @@ private:
     std::unique_ptr<repeat::Drill> drill_;
     DrillBar *drillBar_ = nullptr;              // the drill's row in the player's panel
     QString drillFile_;
+    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
+    double fittedLength_ = 0;                   // the media length the transcript was fitted to
+    SentenceList *sentenceList_ = nullptr;
+    int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;
     QAction *actSaveAs_ = nullptr;
     QSize frameExtra_{0, 0};    // frame size as last seen (none until the window is framed)
@@ -178,6 +199,8 @@ private:
     static constexpr Qt::WindowStates kSizedByTheSystem =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     BlinkRest *blinkRest_ = nullptr;   // the text cursor's blinking stops while no one types
+    QString hint_;               // the hint line's own text, while it tells of a save
+    QTimer savedShown_;          // how long it tells of it
 };
 
 // The Exit command: true when the program is to end at once.

@@ -9,6 +9,7 @@
 #include "player/PlayerPanel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,6 +23,9 @@ void Form1::placeTw(QWidget *w, double left, double top, double width, double he
     const double k = tw2px();
     w->setGeometry(qRound(left * k), qRound(top * k), qRound(width * k), qRound(height * k));
 }
+
+// How long the hint line tells where a text was saved.
+constexpr int kSavedShownMs = 8000;
 
 static QLabel *makeLabel(QLabel *l, const char *name, const QString &text, const QFont &font)
 {
@@ -146,6 +150,18 @@ void Form1::createControls()
     }
     setTabOrder(MpPanel, Combo1);
     setTabOrder(Combo1, Rtb);
+}
+
+void Form1::tellSaved(const QString &file)
+{
+    if (!savedShown_.isActive())
+        hint_ = Label2->text();
+    const QString head = QStringLiteral("已保存到 ");
+    const QFontMetrics fm = Label2->fontMetrics();
+    const int room = std::max(0, client->width() - Label2->x() - fm.horizontalAdvance(head) - 8);
+    Label2->setText(head + fm.elidedText(QDir::toNativeSeparators(file), Qt::ElideMiddle, room));
+    Label2->adjustSize();
+    savedShown_.start(kSavedShownMs);
 }
 
 void Form1::placePlayNotice()

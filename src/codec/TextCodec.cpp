@@ -142,7 +142,12 @@ Decoded decode(QByteArrayView bytes)
     return {decode1252(bytes), Encoding::Windows1252, true};
 }
 
-QByteArray encode(QStringView text, Encoding enc)
+QByteArrayView byteOrderMark(Encoding enc)
+{
+    return bomOf(enc);
+}
+
+QByteArray encodeBody(QStringView text, Encoding enc)
 {
     switch (enc) {
     case Encoding::Windows1252:
@@ -157,24 +162,22 @@ QByteArray encode(QStringView text, Encoding enc)
     case Encoding::Utf16Be: {
         QStringEncoder u16(enc == Encoding::Utf16Le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringConverter::Flag::Stateless);
-        const QByteArrayView bom = bomOf(enc);
-        QByteArray out(bom.size() + u16.requiredSpace(text.size()), Qt::Uninitialized);
-        std::copy(bom.begin(), bom.end(), out.data());
-        char *end = u16.appendToBuffer(out.data() + bom.size(), text);
-        out.truncate(end - out.constData());
-        return out;
+        return u16.encode(text);
     }
     case Encoding::Utf8:
     case Encoding::Utf8Bom:
         break;
     }
     QStringEncoder u8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArrayView bom = bomOf(enc);
-    QByteArray out(bom.size() + u8.requiredSpace(text.size()), Qt::Uninitialized);
-    std::copy(bom.begin(), bom.end(), out.data());
-    char *end = u8.appendToBuffer(out.data() + bom.size(), text);
-    out.truncate(end - out.constData());
-    return out;
+    return u8.encode(text);
+}
+
+QByteArray encode(QStringView text, Encoding enc)
+{
+    const QByteArrayView mark = bomOf(enc);
+    if (mark.isEmpty())
+        return encodeBody(text, enc);
+    return mark.toByteArray() + encodeBody(text, enc);
 }
 
 bool encodable(QStringView text, Encoding enc)

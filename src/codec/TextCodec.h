@@ -37,6 +37,12 @@ Decoded decode(QByteArrayView bytes);
 QByteArray encode(QStringView text, Encoding enc);
 inline QByteArray encode(const QString &text, Encoding enc) { return encode(QStringView(text), enc); }
 
+// The pieces of encode(), for writing a long text a piece at a time: the encoding's byte-order
+// mark (empty for none), then each piece's bytes without it. A piece must not end between the two
+// halves of a surrogate pair.
+QByteArrayView byteOrderMark(Encoding enc);
+QByteArray encodeBody(QStringView text, Encoding enc);
+
 // Whether every character of the text has a form in the encoding.
 bool encodable(QStringView text, Encoding enc);
 

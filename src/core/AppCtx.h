@@ -25,4 +25,6 @@ struct AppCtx {
     QWidget &window;         // caption and owner of dialogs
     // Told of each media file handed to the player (the window analyses its sound); may be empty.
     std::function<void(const QString &file)> mediaOpened = {};
+    // Told of each text file written (the window says where it went); may be empty.
+    std::function<void(const QString &file)> textSaved = {};
 };

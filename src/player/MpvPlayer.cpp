@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QMetaObject>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,8 +12,11 @@
 namespace {
 
 constexpr uint64_t kLoadReply = 1;
-constexpr uint64_t kSeekReplyBase = 1000;
 constexpr const char *kStretcher = "scaletempo2=window-size=12";
+// An end reported this far or further short of the media's length is not the file's end.
+constexpr double kShortOfFileEndS = 0.1;
+// An end reported this close to where the engine's loop ended is that loop's end.
+constexpr double kAtLoopEndS = 0.05;
 
 qint64 nowUs()
 {
@@ -28,11 +30,11 @@ QString fmtNumber(double v) { return QString::number(v, 'f', 6); }
 
 }  // namespace
 
-MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent) : QObject(parent)
+MpvPlayer::MpvPlayer(const QString &audioOutput, QObject *parent)
+    : QObject(parent),
+      closer_({[this] { return userPaused_; }, [this] { return !seeks_.pending() && !opening(); },
+               [this](bool closed, bool keepPosition) { switchOutput(closed, keepPosition); }})
 {
-    quietTimer_ = new QTimer(this);
-    quietTimer_->setSingleShot(true);
-    connect(quietTimer_, &QTimer::timeout, this, &MpvPlayer::quietWhenSettled);
     h = mpv_create();
     if (!h)
         return;
@@ -149,112 +151,141 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
     clock_.forget();
     switch (ev.event_id) {
     case MPV_EVENT_START_FILE:
-        state_ = stopped() ? State::OpeningStopped : State::Opening;
-        eof_ = false;
-        duration_ = -1;
+        fileStarting();
         break;
     case MPV_EVENT_FILE_LOADED:
-        if (loadsInFlight_ > 0)
-            break;   // an older source; the newer one follows
-        state_ = stopped() ? State::Stopped : State::Open;
-        // The length is known once the file is open, but its change event may come some events
-        // later: a tick in between would see the media playing and take the previous media's
-        // length for this one's, and the default end point with it.
-        if (double d = 0; mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &d) >= 0 && std::isfinite(d))
-            duration_ = d;
-        if (seekBeforeOpen_) {
-            seekBeforeOpen_ = false;
-            issueSeek(seekTarget_);
-        }
+        fileLoaded();
         break;
-    case MPV_EVENT_END_FILE: {
-        if (open())
-            state_ = State::NoMedia;
-        const auto *ef = static_cast<const mpv_event_end_file *>(ev.data);
-        if (!ef || loadsInFlight_ > 0)
-            break;
-        if (ef->reason == MPV_END_FILE_REASON_ERROR || ef->reason == MPV_END_FILE_REASON_EOF) {
-            // Could not be opened or played (a playlist that leads nowhere ends as EOF).
-            state_ = ef->reason == MPV_END_FILE_REASON_ERROR ? State::Failed : State::NoMedia;
-            seekPending_ = false;
-            seekBeforeOpen_ = false;
-        }
-        // REDIRECT: a playlist hands over to its entry, which starts next.
-        // STOP: replaced by the next source, already counted as loading.
+    case MPV_EVENT_END_FILE:
+        fileEnded(static_cast<const mpv_event_end_file *>(ev.data));
         break;
-    }
     case MPV_EVENT_COMMAND_REPLY:
-        if (ev.reply_userdata == kLoadReply) {
-            if (loadsInFlight_ > 0)
-                --loadsInFlight_;
-            if (ev.error < 0 && loadsInFlight_ == 0)
-                state_ = State::Failed;
-        } else if (ev.reply_userdata == seekId_ && seekPending_) {
-            if (ev.error < 0)
-                seekPending_ = false;   // refused: the position stays where the engine is
-            else
-                seekQueued_ = true;
-        }
+        commandAnswered(ev.reply_userdata, ev.error);
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The latest seek has landed; from now on the engine's position is the truth.
-        if (seekPending_ && seekQueued_) {
-            seekPending_ = false;
-            clock_.seekLanded(seekTarget_);
-        }
+        if (seeks_.restarted())
+            clock_.seekLanded(seeks_.target());
         break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto *p = static_cast<const mpv_event_property *>(ev.data);
-        if (!p || !p->name)
-            break;
-        const QByteArray name(p->name);
-        const bool hasFlag = p->format == MPV_FORMAT_FLAG && p->data;
-        const bool hasDouble = p->format == MPV_FORMAT_DOUBLE && p->data;
-        const bool flag = hasFlag && *static_cast<int *>(p->data) != 0;
-        if (name == "pause") {
-            if (hasFlag)
-                paused_ = flag;
-        } else if (name == "eof-reached") {
-            const bool was = eof_;
-            eof_ = flag;
-            // The engine loops while plays remain, so an end seen here is the last one:
-            // hold the media at its start, stopped, as the classic control does.
-            if (eof_ && !was && state_ == State::Open) {
-                if (loopEndTakenForFileEnd()) {
-                    // The engine met the loop's end just as the loop went away and took it
-                    // for the end of the file; play on from there.
-                    issueSeek(abB_);
-                    if (!userPaused_)
-                        setProp("pause", "no");
-                } else {
-                    state_ = State::Stopped;
-                    paused_ = true;
-                    setProp("pause", "yes");
-                    issueSeek(0);
-                }
-            }
-        } else if (name == "paused-for-cache") {
-            buffering_ = flag;
-        } else if (name == "duration") {
-            duration_ = hasDouble ? *static_cast<double *>(p->data) : -1;
-        } else if (name == "volume") {
-            if (hasDouble)
-                volume_ = *static_cast<double *>(p->data);
-        } else if (name == "mute") {
-            if (hasFlag)
-                mute_ = flag;
-        }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        if (ev.data)
+            propertyChanged(*static_cast<const mpv_event_property *>(ev.data));
         break;
-    }
     default:
         break;
     }
 }
 
-bool MpvPlayer::loopEndTakenForFileEnd() const
+void MpvPlayer::fileStarting()
 {
-    const bool loopRecent = abActive_ || nowUs() - abClearedAt_ < 1500000;
-    return loopRecent && duration_ > 0 && abB_ < duration_ - 0.1;
+    state_ = stopped() ? State::OpeningStopped : State::Opening;
+    eof_ = false;
+    duration_ = -1;
+}
+
+void MpvPlayer::fileLoaded()
+{
+    if (loadsInFlight_ > 0)
+        return;   // an older source; the newer one follows
+    state_ = stopped() ? State::Stopped : State::Open;
+    // The length is known once the file is open, but its change event may come some events
+    // later: a tick in between would see the media playing and take the previous media's
+    // length for this one's, and the default end point with it.
+    if (double d = 0; mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &d) >= 0 && std::isfinite(d))
+        duration_ = d;
+    if (const auto t = seeks_.takeDeferred())
+        issueSeek(*t);
+}
+
+void MpvPlayer::fileEnded(const mpv_event_end_file *ef)
+{
+    if (open())
+        state_ = State::NoMedia;
+    if (!ef || loadsInFlight_ > 0)
+        return;
+    if (ef->reason == MPV_END_FILE_REASON_ERROR || ef->reason == MPV_END_FILE_REASON_EOF) {
+        // Could not be opened or played (a playlist that leads nowhere ends as EOF).
+        state_ = ef->reason == MPV_END_FILE_REASON_ERROR ? State::Failed : State::NoMedia;
+        seeks_.drop();
+    }
+    // REDIRECT: a playlist hands over to its entry, which starts next.
+    // STOP: replaced by the next source, already counted as loading.
+}
+
+void MpvPlayer::commandAnswered(uint64_t id, int error)
+{
+    if (id == kLoadReply) {
+        if (loadsInFlight_ > 0)
+            --loadsInFlight_;
+        if (error < 0 && loadsInFlight_ == 0)
+            state_ = State::Failed;
+    } else if (SeekTracker::isSeekReply(id)) {
+        seeks_.replied(id, error >= 0);
+    }
+}
+
+void MpvPlayer::propertyChanged(const mpv_event_property &p)
+{
+    if (!p.name)
+        return;
+    const QByteArray name(p.name);
+    const bool hasFlag = p.format == MPV_FORMAT_FLAG && p.data;
+    const bool hasDouble = p.format == MPV_FORMAT_DOUBLE && p.data;
+    const bool flag = hasFlag && *static_cast<int *>(p.data) != 0;
+    if (name == "pause") {
+        if (hasFlag)
+            paused_ = flag;
+    } else if (name == "eof-reached") {
+        const bool was = eof_;
+        eof_ = flag;
+        if (eof_ && !was && state_ == State::Open)
+            endReached();
+    } else if (name == "paused-for-cache") {
+        buffering_ = flag;
+    } else if (name == "duration") {
+        duration_ = hasDouble ? *static_cast<double *>(p.data) : -1;
+    } else if (name == "volume") {
+        if (hasDouble)
+            volume_ = *static_cast<double *>(p.data);
+    } else if (name == "mute") {
+        if (hasFlag)
+            mute_ = flag;
+    }
+}
+
+// The engine loops while plays remain, so an end it reports is the last one: the media is held
+// at its start, stopped, as the classic control does. Unless the engine met its loop's end just
+// as the loop went away, and took it for the file's end: then it plays on from there.
+void MpvPlayer::endReached()
+{
+    const std::optional<double> at = engineTimePos();
+    if (at && endIsTheLoopsEnd(*at)) {
+        loopEnd_.reset();   // passed: met there again, it is the file's end
+        issueSeek(*at);
+        if (!userPaused_)
+            setProp("pause", "no");
+        return;
+    }
+    state_ = State::Stopped;
+    paused_ = true;
+    setProp("pause", "yes");
+    issueSeek(0);
+}
+
+// Decided from where the engine is, not from when the loop went: at the end of the last loop it
+// held, well short of the media's length.
+bool MpvPlayer::endIsTheLoopsEnd(double at) const
+{
+    return loopEnd_ && std::fabs(at - *loopEnd_) <= kAtLoopEndS && duration_ > 0 &&
+           at < duration_ - kShortOfFileEndS;
+}
+
+std::optional<double> MpvPlayer::engineTimePos() const
+{
+    double t = 0;
+    if (h && mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t))
+        return t;
+    return std::nullopt;
 }
 
 bool MpvPlayer::command(std::initializer_list<const char *> args, uint64_t replyId)
@@ -267,6 +298,11 @@ bool MpvPlayer::command(std::initializer_list<const char *> args, uint64_t reply
     return mpv_command_async(h, replyId, argv.data()) >= 0;
 }
 
+// Sent without waiting for the engine (the core may be busy opening or seeking for tens of
+// milliseconds, and the window's thread must not wait on it); the answer is not awaited either.
+// Every value is checked before it goes, and the properties written take any such value in every
+// state of the engine, so true means sent and, barring a lost engine, taken. What the engine
+// really holds reads back through engineProperty().
 bool MpvPlayer::setProp(const char *name, const char *value)
 {
     if (!h)
@@ -287,11 +323,10 @@ bool MpvPlayer::setURL(const QString &url)
     eof_ = false;
     buffering_ = false;
     duration_ = -1;
-    seekPending_ = false;
-    seekBeforeOpen_ = false;
+    seeks_.drop();
+    loopEnd_.reset();
     clock_.newSource();
-    quietTimer_->stop();
-    quietOutput(false, false);   // the new source starts at its beginning anyway
+    closer_.holdEnded(false);   // the new source starts at its beginning anyway
 
     const QString src = source::resolve(url);
     if (src.isEmpty()) {
@@ -325,8 +360,7 @@ bool MpvPlayer::play()
     }
     // Reopened before any seek below: the reopening restarts the engine where it is held,
     // and a seek issued after it is the one that counts.
-    quietTimer_->stop();
-    quietOutput(false);
+    closer_.holdEnded();
     if (stopped() && eof_)
         issueSeek(0);
     if (stopped())
@@ -345,7 +379,7 @@ bool MpvPlayer::pause()
         return true;   // stopped media stays stopped
     paused_ = true;
     userPaused_ = true;
-    quietTimer_->start(quietAfterMs_);
+    closer_.holdBegan();
     return setProp("pause", "yes");
 }
 
@@ -359,47 +393,18 @@ bool MpvPlayer::stop()
     userPaused_ = true;
     setProp("pause", "yes");
     issueSeek(0);
-    quietTimer_->start(quietAfterMs_);
+    closer_.holdBegan();
     return true;
 }
 
-// While playing, the output stream runs on through seeks (see audio-stream-silence above), so
-// it is fed silence even while paused: mpv's output thread and the sound server's client wake
-// about 130 times a second. Held by the user for a while, the stream is closed instead (the
-// silent output takes its place), so a paused program costs nothing; the real output is opened
-// again, running on, before playback goes on.
-// Not before the hold has settled: reopening restarts the engine where it is at that moment,
-// and a seek still on its way (a stop's return to the start) would be lost to it. The retry
-// runs on the hold's own timer, so whatever ends the hold or begins another cancels it.
-void MpvPlayer::quietWhenSettled()
+void MpvPlayer::switchOutput(bool closed, bool keepPosition)
 {
-    if (!h || !userPaused_ || outputQuiet_)
-        return;
-    if (seekPending_ || opening()) {
-        quietTimer_->start(100);
-        return;
-    }
-    quietOutput(true);
-}
-
-void MpvPlayer::setQuietAfter(int ms)
-{
-    quietAfterMs_ = ms;
-}
-
-void MpvPlayer::quietOutput(bool quiet, bool keepPosition)
-{
-    if (quiet == outputQuiet_)
-        return;
-    // The engine restarts from what it had decoded, ahead of what was heard by the output's
-    // buffer; it is put back where it is held.
     const std::optional<double> at = keepPosition ? currentPosition() : std::nullopt;
-    outputQuiet_ = quiet;
-    setProp("audio-stream-silence", quiet ? "no" : "yes");
+    setProp("audio-stream-silence", closed ? "no" : "yes");
     // Closed means gone from the sound server too: a corked stream still has its client woken
     // for timing updates. Reconnecting costs a few tens of milliseconds when playback goes on.
     // Setting the output reopens it, with the stream-silence setting above.
-    setProp("ao", quiet ? "null" : ao_.constData());
+    setProp("ao", closed ? "null" : ao_.constData());
     if (at)
         issueSeek(*at);
 }
@@ -409,35 +414,25 @@ void MpvPlayer::issueSeek(double t)
     if (duration_ > 0 && t > duration_)
         t = duration_;
     clock_.seekIssued();
-    seekTarget_ = t;
-    seekPending_ = true;
-    seekQueued_ = false;
     if (opening()) {
-        seekBeforeOpen_ = true;   // mpv refuses seeks until the media is open
+        seeks_.deferUntilOpen(t);   // mpv refuses seeks until the media is open
         return;
     }
-    ++seekId_;
-    if (seekId_ < kSeekReplyBase)
-        seekId_ = kSeekReplyBase;
+    const uint64_t id = seeks_.issue(t);
     const QByteArray target = fmtNumber(t).toLatin1();
-    if (!command({"seek", target.constData(), "absolute+exact"}, seekId_))
-        seekPending_ = false;
+    if (!command({"seek", target.constData(), "absolute+exact"}, id))
+        seeks_.drop();
 }
 
 std::optional<double> MpvPlayer::currentPosition()
 {
     if (!h)
         return std::nullopt;
-    if (seekPending_)
-        return seekTarget_;
+    if (seeks_.pending())
+        return seeks_.target();
     if (!open())
         return std::nullopt;
-    return clock_.position(nowUs(), clockInputs(), [this]() -> std::optional<double> {
-        double t = 0;
-        if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &t) >= 0 && std::isfinite(t))
-            return t;
-        return std::nullopt;
-    });
+    return clock_.position(nowUs(), clockInputs(), [this] { return engineTimePos(); });
 }
 
 PositionClock::Engine MpvPlayer::clockInputs() const
@@ -514,7 +509,7 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
         return false;
     if (!a || !b) {
         if (abActive_)
-            abClearedAt_ = nowUs();
+            loopEnd_ = abB_;
         abActive_ = false;
         const bool ok = setProp("ab-loop-a", "no");
         return setProp("ab-loop-b", "no") && ok;
@@ -524,6 +519,7 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
     abActive_ = true;
     abA_ = *a;
     abB_ = *b;
+    loopEnd_ = *b;
     const QByteArray sa = fmtNumber(*a).toLatin1(), sb = fmtNumber(*b).toLatin1();
     const bool ok = setProp("ab-loop-a", sa.constData());
     return setProp("ab-loop-b", sb.constData()) && ok;

@@ -3,15 +3,17 @@
 // One object owns the handle; mpv's events are drained on the GUI thread and kept as a cached
 // state, so the 20 ms tick reads plain members.
 #include "player/Player.h"
+#include "player/OutputCloser.h"
 #include "player/PositionClock.h"
+#include "player/SeekTracker.h"
 #include <QObject>
-
-class QTimer;
 #include <atomic>
 #include <cstdint>
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_event_end_file;
+struct mpv_event_property;
 
 class MpvPlayer : public QObject, public Player {
     Q_OBJECT
@@ -41,15 +43,15 @@ public:
 
     // False when libmpv could not be started; every operation then fails.
     bool isValid() const { return h != nullptr; }
-    // True while the output stream is closed because the user holds playback.
-    bool outputClosed() const { return outputQuiet_; }
-    // How long a hold (pause or stop) lasts before the output stream is closed. Going on from an
-    // open stream continues on the very sample the sound stopped on; from a closed one the
-    // engine is put back where it reported the hold, which is what the output had still to
-    // play at the pause (about 0.1 s) before that sample, so that much is heard again. Long
-    // enough for a pause to type a sentence; shorter in tests.
-    static constexpr int kQuietAfterMs = 30000;
-    void setQuietAfter(int ms);
+    // True while the output is closed because the user has held playback for a while.
+    bool outputClosed() const { return closer_.closed(); }
+    // How long a hold (pause or stop) lasts before the output is closed. Going on from an open
+    // output continues on the very sample the sound stopped on; from a closed one the engine is
+    // put back where it reported the hold, which is what the output had still to play at the
+    // pause (about 0.1 s) before that sample, so that much is heard again. Long enough for a
+    // pause to type a sentence; shorter in tests.
+    static constexpr int kCloseOutputAfterMs = OutputCloser::kCloseAfterMs;
+    void setCloseOutputAfter(int ms) { closer_.setCloseAfter(ms); }
 
     // The engine's own current value of a property, as text (nullopt when it has none): what it
     // really does, not what this object last asked of it.
@@ -62,14 +64,22 @@ private slots:
     void drainEvents();
 
 private:
+    // What the engine reports, one kind of event each.
     void handleEvent(const mpv_event &ev);
+    void fileStarting();
+    void fileLoaded();
+    void fileEnded(const mpv_event_end_file *ef);
+    void commandAnswered(uint64_t id, int error);
+    void propertyChanged(const mpv_event_property &p);
+    void endReached();
+    bool endIsTheLoopsEnd(double at) const;
+
     bool command(std::initializer_list<const char *> args, uint64_t replyId = 0);
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
-    void quietWhenSettled();
-    void quietOutput(bool quiet, bool keepPosition = true);
-    bool loopEndTakenForFileEnd() const;
+    void switchOutput(bool closed, bool keepPosition);
+    std::optional<double> engineTimePos() const;
     PositionClock::Engine clockInputs() const;
     bool opening() const { return state_ == State::Opening || state_ == State::OpeningStopped; }
     bool open() const { return state_ == State::Open || state_ == State::Stopped; }
@@ -100,9 +110,6 @@ private:
     // Cached engine state.
     bool paused_ = false;
     bool userPaused_ = false; // paused or stopped by a command, not by the engine
-    bool outputQuiet_ = false; // the output stream is closed while the user holds playback
-    QTimer *quietTimer_ = nullptr;
-    int quietAfterMs_ = kQuietAfterMs;
     bool eof_ = false;
     bool buffering_ = false;
     double duration_ = -1;    // < 0: unknown
@@ -112,18 +119,14 @@ private:
     bool mute_ = false;
     int loadsInFlight_ = 0;
 
-    // A seek the engine has not finished: reads of the position return its target.
-    bool seekPending_ = false;
-    bool seekQueued_ = false;     // the engine accepted the latest seek command
-    bool seekBeforeOpen_ = false; // to be issued once the media is open
-    double seekTarget_ = 0;
-    uint64_t seekId_ = 0;
-
+    SeekTracker seeks_;
+    OutputCloser closer_;
     // The position reported between and after the engine's reads.
     PositionClock clock_;
 
-    // The engine's own loop, as last handed over.
+    // The engine's own loop, as last handed over. loopEnd_ stays after the loop is cleared, until
+    // the engine has passed it: the engine may meet it just as the loop goes away.
     bool abActive_ = false;
     double abA_ = 0, abB_ = 0;
-    qint64 abClearedAt_ = -10000000;
+    std::optional<double> loopEnd_;
 };

@@ -1,6 +1,13 @@
 #pragma once
 // What the program needs of a media player. Every operation can fail (no media, no engine):
 // a getter then returns nullopt and a setter false, and the caller skips its step.
+//
+// A setter's true means the request was taken, not that it has taken effect: a player on an
+// engine of its own hands the request over and does not wait for the engine's answer (the
+// window's thread never waits on the engine). Such a player checks a request before handing it
+// over and answers false for what the engine would refuse; what the engine does after that is
+// told by the getters (and the event listener), not by the setter's answer. A caller that must
+// know a request took effect reads it back.
 #include <QString>
 #include <functional>
 #include <optional>

@@ -27,8 +27,8 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
             // Right after jumping back to its loop's start the engine reads exactly there until
             // it plays on, while the end of the pass is still heard from the output's buffer.
             // That start is not heard yet: the last position stands, and the next report reads.
-            atLoopJump_ = e.loop && !floorActive_ && std::fabs(*t - e.loopA) < 1e-6 &&
-                          lastReported_ > e.loopA + 0.05 && lastReported_ <= e.loopB + 0.05;
+            atLoopJump_ = e.loop && !floorActive_ && std::fabs(*t - e.loopA) < kOnPoint &&
+                          lastReported_ > e.loopA + kLoopSlack && lastReported_ <= e.loopB + kLoopSlack;
         } else if (!valid_) {
             return std::nullopt;
         }
@@ -38,7 +38,7 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
     const double p = heard(cache_, e);
     lastReported_ = p;
     reportedAt_ = nowUs;
-    if (e.loop && p >= e.loopB - 0.25 && p <= e.loopB + 0.05) {
+    if (e.loop && p >= e.loopB - kTail && p <= e.loopB + kLoopSlack) {
         passEnd_ = p;
         passEndAt_ = nowUs;
         passEndLoopB_ = e.loopB;
@@ -49,7 +49,7 @@ std::optional<double> PositionClock::position(std::int64_t nowUs, const Engine &
 // The end of a pass through the same loop heard within the last second, or -infinity.
 double PositionClock::recentPassEnd(const Engine &e) const
 {
-    if (passEndAt_ < 0 || passEndLoopB_ != e.loopB || now_ - passEndAt_ > 1000000)
+    if (passEndAt_ < 0 || passEndLoopB_ != e.loopB || now_ - passEndAt_ > kRecentUs)
         return -std::numeric_limits<double>::infinity();
     return passEnd_;
 }
@@ -92,54 +92,89 @@ bool PositionClock::mayCarry(std::int64_t nowUs, double guess, const Engine &e) 
 // the start of the file). Report what is heard instead.
 double PositionClock::heard(double raw, const Engine &e)
 {
-    constexpr double eps = 1e-6;
-    // How far the last report may lie behind the heard position and still be the tail of the
-    // previous pass: a few ticks and the output's buffer, which hold more media when it plays
-    // faster.
-    const double tail = 0.25 * std::max(1.0, rate(e));
-    // The last report, if it was made a moment ago: one from over a second before tells nothing
-    // of what is heard now.
-    const double recent = now_ - reportedAt_ <= 1000000 ? lastReported_ : std::numeric_limits<double>::lowest();
     double p = raw;
-    // Short of a landed seek the engine's reads rise towards it (or hold, while paused). A read
-    // that falls further than the output's buffer holds is a jump of the engine's own, and so is
-    // any fall with the target inside its loop past the start: a target within the buffer of the
-    // loop's end is looped past before it is heard there, and is never read. A smaller fall is
-    // the engine learning its output's latency (a stream just opened reads up to 0.1 s short for
-    // a while): taken for a jump, it would send playback into a region twice.
-    if (floorActive_ && raw < floorRaw_ - 0.05 &&
-        (raw < floorRaw_ - tail || (e.loop && floor_ > e.loopA + eps)))
-        floorActive_ = false;
-    if (floorActive_) {
-        floorRaw_ = raw;
-        if (raw >= floor_ - eps)
-            floorActive_ = false;
-        else
-            p = floor_;
-    } else if (atLoopJump_) {
+    if (const auto floor = underLandedSeek(raw, e))
+        p = *floor;
+    else if (atLoopJump_)
         p = lastReported_;
-    } else if (e.loop && raw < e.loopA - eps && recent >= e.loopA - eps && recent <= e.loopB + 0.05
-               && std::max(recent, recentPassEnd(e)) >= raw + (e.loopB - e.loopA) - tail) {
-        // Still hearing the end of the previous pass through the loop, which was heard just
-        // before. A position below the loop's start with no pass heard (the output's buffer of
-        // silence right after opening) is not the end of one. While the engine makes its jump
-        // it may read the start point for a moment, before the tail: the end heard a moment
-        // ago still counts.
-        p = std::clamp(raw + (e.loopB - e.loopA), e.loopA, e.loopB - eps);
-    } else if (e.loop && raw >= e.loopB - kAtEnd && raw <= e.loopB + tail) {
-        // At the loop's end the engine jumps back by itself. Slowed down, it reads its end point
-        // (or a little past it: the stretcher still holds some of the pass) for a while before
-        // the jump: that is the pass's last moment, reported just short of the end point, where
-        // nothing takes it for playback that has left the loop.
-        p = e.loopB - kAtEnd;
-    } else if (raw < 0 && e.duration > 0 && lastReported_ >= raw + e.duration - tail) {
-        // The end of the previous play of the file, heard just before. At the very start the
-        // output's buffer of silence makes the position negative too; that is the start.
-        p = std::max(0.0, std::min(raw + e.duration, e.duration - eps));
-    }
+    else if (const auto tail = loopPassTail(raw, e))
+        p = *tail;
+    else if (const auto end = atLoopEnd(raw, e))
+        p = *end;
+    else if (const auto fileTail = filePlayTail(raw, e))
+        p = *fileTail;
     if (p < 0)
         p = 0;
     if (e.duration > 0 && p > e.duration)
         p = e.duration;
     return p;
+}
+
+namespace {
+// How far the last report may lie behind the heard position and still be the tail of the
+// previous pass: the output's buffer holds more media when it plays faster.
+double tailAt(const PositionClock::Engine &e)
+{
+    return PositionClock::kTail * std::max(1.0, rate(e));
+}
+}  // namespace
+
+// Short of a landed seek the engine's reads rise towards it (or hold, while paused): the target
+// is reported until they reach it, and the read that reaches it as it is. A read that falls
+// further than the output's buffer holds is a jump of the engine's own, and so is any fall with
+// the target inside its loop past the start: a target within the buffer of the loop's end is
+// looped past before it is heard there, and is never read. A smaller fall is the output's latency
+// settling: taken for a jump, it would send playback into a region twice.
+std::optional<double> PositionClock::underLandedSeek(double raw, const Engine &e)
+{
+    if (!floorActive_)
+        return std::nullopt;
+    const bool fell = raw < floorRaw_ - kSettlingFall;
+    if (fell && (raw < floorRaw_ - tailAt(e) || (e.loop && floor_ > e.loopA + kOnPoint))) {
+        floorActive_ = false;
+        return std::nullopt;
+    }
+    floorRaw_ = raw;
+    if (raw >= floor_ - kOnPoint) {
+        floorActive_ = false;   // reached: from here on the engine's reads are what is heard
+        return raw;
+    }
+    return floor_;
+}
+
+// Below the loop's start while the end of the previous pass is still heard, which was heard just
+// before. A position below the loop's start with no pass heard (the output's buffer of silence
+// right after opening) is not the end of one. While the engine makes its jump it may read the
+// start point for a moment, before the tail: the end heard a moment ago still counts.
+std::optional<double> PositionClock::loopPassTail(double raw, const Engine &e) const
+{
+    if (!e.loop || raw >= e.loopA - kOnPoint)
+        return std::nullopt;
+    const double recent = now_ - reportedAt_ <= kRecentUs ? lastReported_ : std::numeric_limits<double>::lowest();
+    const double length = e.loopB - e.loopA;
+    if (recent < e.loopA - kOnPoint || recent > e.loopB + kLoopSlack ||
+        std::max(recent, recentPassEnd(e)) < raw + length - tailAt(e))
+        return std::nullopt;
+    return std::clamp(raw + length, e.loopA, e.loopB - kOnPoint);
+}
+
+// At the loop's end the engine jumps back by itself. Slowed down, it reads its end point (or a
+// little past it: the stretcher still holds some of the pass) for a while before the jump: that
+// is the pass's last moment, reported just short of the end point, where nothing takes it for
+// playback that has left the loop.
+std::optional<double> PositionClock::atLoopEnd(double raw, const Engine &e) const
+{
+    if (!e.loop || raw < e.loopB - kAtEnd || raw > e.loopB + tailAt(e))
+        return std::nullopt;
+    return e.loopB - kAtEnd;
+}
+
+// Negative while the end of the previous play of the file is heard, which was heard just before.
+// At the very start the output's buffer of silence makes the position negative too; that is the
+// start.
+std::optional<double> PositionClock::filePlayTail(double raw, const Engine &e) const
+{
+    if (raw >= 0 || e.duration <= 0 || lastReported_ < raw + e.duration - tailAt(e))
+        return std::nullopt;
+    return std::max(0.0, std::min(raw + e.duration, e.duration - kOnPoint));
 }

@@ -33,9 +33,22 @@ public:
     // carried past the jump: within this many seconds of playback (times the speed in media
     // seconds).
     static constexpr double kJumpGuard = 0.1;
-    // A read at the engine's loop end is reported this much short of it (more than a float's
-    // step at the positions of a long recording).
+    // A read at the engine's loop end is reported this much short of it, seconds (more than a
+    // float's step at the positions of a long recording).
     static constexpr double kAtEnd = 0.002;
+    // Seconds: a read this close to a point is on it.
+    static constexpr double kOnPoint = 1e-6;
+    // Seconds of media the output's buffer and a few ticks hold at the media's own speed (more
+    // when it plays faster): how far what is heard may lag the engine's read around a jump.
+    static constexpr double kTail = 0.25;
+    // Seconds past the loop's end still counted as the loop's pass (slowed down, the stretcher
+    // still holds some of it), and before its start a read still counts as there.
+    static constexpr double kLoopSlack = 0.05;
+    // Seconds: under a landed seek, a read that falls by less than this is the output's latency
+    // settling (a stream just opened reads up to 0.1 s short for a while), not a jump.
+    static constexpr double kSettlingFall = 0.05;
+    // A report older than this (microseconds) tells nothing of what is heard now.
+    static constexpr std::int64_t kRecentUs = 1000000;
 
     // The position to report at nowUs (microseconds on a steady clock). Calls read only when
     // the engine must be asked; nullopt when it could not be and nothing was read before.
@@ -55,6 +68,12 @@ private:
     bool mayCarry(std::int64_t nowUs, double guess, const Engine &e) const;
     double recentPassEnd(const Engine &e) const;
     double heard(double raw, const Engine &e);
+    // The corrections heard() makes, one each: the reported position, or nullopt where the
+    // correction does not apply.
+    std::optional<double> underLandedSeek(double raw, const Engine &e);
+    std::optional<double> loopPassTail(double raw, const Engine &e) const;
+    std::optional<double> atLoopEnd(double raw, const Engine &e) const;
+    std::optional<double> filePlayTail(double raw, const Engine &e) const;
 
     // The position last taken (read from the engine, or carried forward from such a read).
     double cache_ = 0;

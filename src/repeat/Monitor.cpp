@@ -75,7 +75,7 @@ void showNoMedia(Form1State &st, MonitorView &view, StatusMemo *status)
 }
 
 // Keeps the engine's own loop on a forward region while playing, and off otherwise. Only a
-// change is handed over; a refused handover is tried again on the next tick.
+// change is handed over; one the player refuses at once is tried again on the next tick.
 void handOver(Player &mp, EngineLoop *loop, std::optional<double> a, std::optional<double> b)
 {
     if (!loop || (loop->a == a && loop->b == b))

@@ -39,6 +39,8 @@ struct Bounds {
 bool NextSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);       // F9
 bool PreviousSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);   // F8
 bool HeardSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences);      // F12
+// Sentence i, as the keys loop it (a pick in the sentence list); false when there is none.
+bool LoopSentence(Form1State &st, Player &mp, std::span<const Bounds> sentences, int i);
 
 // Transport commands.
 void Pause(Player &mp);                          // F4

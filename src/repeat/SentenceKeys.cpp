@@ -42,6 +42,8 @@ bool loop(Form1State &st, Player &mp, std::span<const Bounds> s, int i)
 
 }  // namespace
 
+bool LoopSentence(Form1State &st, Player &mp, std::span<const Bounds> s, int i) { return loop(st, mp, s, i); }
+
 bool NextSentence(Form1State &st, Player &mp, std::span<const Bounds> s)
 {
     int i = regionSentence(st, s);

@@ -1,6 +1,8 @@
 #include "text/Recovery.h"
 
 #include "core/Dialogs.h"
+#include "text/FileLock.h"
+#include "text/RecoveryWriter.h"
 #include "text/TextFiles.h"
 
 #include <QCoreApplication>
@@ -8,156 +10,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHashFunctions>
 #include <QPlainTextEdit>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <QPointer>
 #include <QTextDocument>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <malloc.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace text {
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("Velmora recovery copy 1\n");
 const QString kCopySuffix = QStringLiteral(".txt");
 const QString kLockSuffix = QStringLiteral(".lock");
 
 QString lockPathOf(const QString &folder, const QString &id) { return folder + QLatin1Char('/') + id + kLockSuffix; }
 QString copyPathOf(const QString &folder, const QString &id) { return folder + QLatin1Char('/') + id + kCopySuffix; }
 
-// Locks the file at path for this program, unless a running program holds it. The lock must be
-// on the file that is at path now: another start may have removed it after handling its copy.
-// -1 when it is held elsewhere or cannot be taken.
-int lockFile(const QString &path, QString *why = nullptr)
-{
-    const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (why)
-                *why = QString::fromLocal8Bit(std::strerror(errno));
-            return -1;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (why)
-                *why = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return -1;
-        }
-        struct stat held {}, there {};
-        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &there) == 0 && held.st_dev == there.st_dev
-            && held.st_ino == there.st_ino)
-            return fd;
-        ::close(fd);   // removed or replaced meanwhile: try the file that is there now
-    }
-    if (why)
-        *why = QStringLiteral("lock file keeps changing");
-    return -1;
-}
-
-// Removes the lock file while it is still held, so that nobody takes a lock on a file on its
-// way out, then lets it go.
-void dropLock(const QString &path, int fd)
-{
-    QFile::remove(path);
-    ::close(fd);
-}
-
-// UTF-8 of a document's raw text in the pane's form: a paragraph separator is CR LF, a line
-// separator LF; a text already in the pane's form passes as it is. A lone surrogate becomes
-// U+FFFD. Written out by hand so that the length is known before the first byte goes out.
-inline bool isPair(const char16_t *p, qsizetype i, qsizetype size)
-{
-    return QChar::isHighSurrogate(p[i]) && i + 1 < size && QChar::isLowSurrogate(p[i + 1]);
-}
-
-qint64 utf8Length(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const qsizetype size = text.size();
-    qint64 n = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t ch = p[i];
-        if (ch < 0x80 || ch == 0x2028)
-            n += 1;
-        else if (ch < 0x800 || ch == 0x2029)
-            n += 2;
-        else if (isPair(p, i, size))
-            n += 4, ++i;
-        else
-            n += 3;
-    }
-    return n;
-}
-
-// The header, then the text in pieces of a buffer's size: no copy of the whole is made.
-template <class Out>
-bool emitCopy(QStringView text, const QString &bound, Out &&out)
-{
-    const QByteArray head = kMagic + "file=" + bound.toUtf8().toPercentEncoding("/ ") + "\nlength="
-                            + QByteArray::number(utf8Length(text)) + "\n\n";
-    if (!out(head.constData(), head.size()))
-        return false;
-    char buf[64 * 1024];
-    char *o = buf;
-    char *const flushAt = buf + sizeof buf - 8;
-    const char16_t *p = text.utf16();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t ch = p[i];
-        if (ch < 0x80) {
-            *o++ = char(ch);
-        } else if (ch == 0x2029) {
-            *o++ = '\r';
-            *o++ = '\n';
-        } else if (ch == 0x2028) {
-            *o++ = '\n';
-        } else if (ch < 0x800) {
-            *o++ = char(0xC0 | (ch >> 6));
-            *o++ = char(0x80 | (ch & 0x3F));
-        } else {
-            if (isPair(p, i, size)) {
-                ch = QChar::surrogateToUcs4(p[i], p[i + 1]);
-                ++i;
-                *o++ = char(0xF0 | (ch >> 18));
-                *o++ = char(0x80 | ((ch >> 12) & 0x3F));
-            } else {
-                if (QChar::isSurrogate(ch))
-                    ch = QChar::ReplacementCharacter;
-                *o++ = char(0xE0 | (ch >> 12));
-            }
-            *o++ = char(0x80 | ((ch >> 6) & 0x3F));
-            *o++ = char(0x80 | (ch & 0x3F));
-        }
-        if (o >= flushAt) {
-            if (!out(buf, o - buf))
-                return false;
-            o = buf;
-        }
-    }
-    return out(buf, o - buf);
-}
-
 }  // namespace
-
-void keepLargeBlocksMapped()
-{
-    // Blocks up to the largest text the program loads come from the heap and go back to it;
-    // the heap gives back to the system only beyond that much free memory.
-    mallopt(M_MMAP_THRESHOLD, int(kMaxTextBytes * 2));
-    mallopt(M_TRIM_THRESHOLD, int(kMaxTextBytes * 4));
-}
 
 QString recoveryFolder()
 {
@@ -168,52 +38,6 @@ QString recoveryFolder()
     return base + QStringLiteral("/velmora");
 }
 
-QByteArray composeCopy(const RecoveryCopy &copy)
-{
-    QByteArray out;
-    emitCopy(copy.text, copy.boundPath, [&out](const char *data, qsizetype n) {
-        out.append(data, n);
-        return true;
-    });
-    return out;
-}
-
-std::optional<RecoveryCopy> parseCopy(const QByteArray &bytes, QString &why)
-{
-    why = QStringLiteral("不是恢复副本");
-    if (!bytes.startsWith(kMagic))
-        return std::nullopt;
-    qsizetype at = kMagic.size();
-    auto line = [&](QByteArrayView key, QByteArray &value) {
-        const qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0 || !QByteArrayView(bytes).sliced(at, end - at).startsWith(key))
-            return false;
-        value = bytes.mid(at + key.size(), end - at - key.size());
-        at = end + 1;
-        return true;
-    };
-    QByteArray file, length;
-    if (!line("file=", file) || !line("length=", length) || bytes.mid(at, 1) != "\n")
-        return std::nullopt;
-    ++at;
-    bool ok = false;
-    const qint64 n = length.toLongLong(&ok);
-    if (!ok || n < 0 || n != bytes.size() - at) {
-        why = QStringLiteral("副本不完整");
-        return std::nullopt;
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    RecoveryCopy copy;
-    copy.text = utf8.decode(QByteArrayView(bytes).sliced(at));
-    QStringDecoder pathUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    copy.boundPath = pathUtf8.decode(QByteArray::fromPercentEncoding(file));
-    if (utf8.hasError() || pathUtf8.hasError()) {
-        why = QStringLiteral("不是文本");
-        return std::nullopt;
-    }
-    return copy;
-}
-
 Recovery::Recovery(AppCtx &c, QString folder, QObject *parent)
     : QObject(parent), c_(c), folder_(std::move(folder))
 {
@@ -222,16 +46,11 @@ Recovery::Recovery(AppCtx &c, QString folder, QObject *parent)
         if (!keeping_)
             return;
         // One copy of the text at a time: while the writer still holds the last one, taking
-        // another would need memory of its own instead of the block the last one frees.
-        bool busy;
-        {
-            std::lock_guard lk(mu_);
-            busy = writing_ || pending_;
-        }
-        if (busy)
+        // another would need memory of its own.
+        if (writer_->busy())
             delay_.start(kRetryMs);
         else
-            post(paneJob());
+            postPane();
     });
     // Typing only starts the timer: the text is copied when it fires, not on every key.
     connect(c_.Rtb.document(), &QTextDocument::contentsChanged, this, &Recovery::changed);
@@ -242,20 +61,10 @@ Recovery::~Recovery()
 {
     if (keeping_)
         flush();
-    {
-        std::lock_guard lk(mu_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (writer_.joinable())
-        writer_.join();
-    if (lockFd_ >= 0) {
-        // A copy that stays keeps its lock file, which nobody holds from now on.
-        if (hasCopy_)
-            ::close(lockFd_);
-        else
-            dropLock(lockPathOf(folder_, id_), lockFd_);
-    }
+    writer_.reset();
+    // A copy that stays needs no lock file: the next start locks one of its own for it.
+    if (lockFd_ >= 0)
+        dropLock(lockPathOf(folder_, id_), lockFd_);
 }
 
 QString Recovery::copyPath() const { return id_.isEmpty() ? QString() : copyPathOf(folder_, id_); }
@@ -295,10 +104,15 @@ void Recovery::start()
         return;
     }
     keeping_ = true;
-    writer_ = std::thread([this] { work(); });
-    Job saved;
-    saved.savedRaw = c_.rtb2.document()->toRawText();
-    post(std::move(saved));
+    // A failure is told on the window's thread; the writer may outlive nothing but this object.
+    QPointer<Recovery> self(this);
+    writer_ = std::make_unique<RecoveryWriter>(copyPathOf(folder_, id_), [self](const QString &why) {
+        QMetaObject::invokeMethod(self.data(), [self, why] {
+            if (self)
+                self->tellOnce(why);
+        }, Qt::QueuedConnection);
+    });
+    writer_->postSaved(TextFingerprint::of(*c_.rtb2.document()));
     offerLeftBehind();
     // A text already unsaved (restored, or typed before the start) is kept from now on.
     if (text::hasUnsavedChanges(c_))
@@ -313,62 +127,18 @@ void Recovery::changed()
 
 void Recovery::savedChanged()
 {
-    // The saved copy changes only with a load or a save, each slow already: its text is handed
-    // over now, not in the middle of the typing that follows, and the writer keeps only its
-    // print. Its memory is free again before the pane's text is first taken.
-    if (keeping_) {
-        Job job;
-        job.savedRaw = c_.rtb2.document()->toRawText();
-        const qsizetype size = job.savedRaw->size();
-        post(std::move(job));
-        // Room for the pane's text as typing makes it grow, touched now and freed for reuse:
-        // taking the text later lands in memory already mapped (keepLargeBlocksMapped).
-        QString room(size + size / 4 + 4096, QChar(u' '));
-    }
+    // The saved copy changes only with a load or a save: its fingerprint is taken now, block by
+    // block, and the writer keeps only that.
+    if (keeping_)
+        writer_->postSaved(TextFingerprint::of(*c_.rtb2.document()));
     changed();
 }
 
-Recovery::Job Recovery::paneJob()
+quint64 Recovery::postPane()
 {
-    // The only work done on the window's thread: one copy of the pane's text. Comparing and
-    // writing happen on the writer thread.
-    Job job;
-    job.paneRaw = c_.Rtb.document()->toRawText();
-    if (c_.st.HasTxt)
-        job.bound = c_.st.TxtPath;
-    return job;
-}
-
-Recovery::Print Recovery::printOf(const QString &raw)
-{
-    // Two independent 64-bit hashes and the length: texts that differ never pass for equal in
-    // practice, and hashing 20 MB this way costs a few milliseconds, not a hundred.
-    const void *data = raw.constData();
-    const size_t bytes = size_t(raw.size()) * sizeof(QChar);
-    return {raw.size(), qHashBits(data, bytes, 0x9E3779B97F4A7C15u), qHashBits(data, bytes, 0xC2B2AE3D27D4EB4Fu)};
-}
-
-quint64 Recovery::post(Job job)
-{
-    job.serial = ++serial_;
-    const quint64 serial = job.serial;
-    {
-        std::lock_guard lk(mu_);
-        // A pane taken before the saved copy changed is dropped with the job that carried it;
-        // the change starts the timer for a newer one.
-        if (pending_ && !job.savedRaw)
-            job.savedRaw = std::move(pending_->savedRaw);
-        pending_ = std::move(job);
-    }
-    wake_.notify_all();
-    return serial;
-}
-
-bool Recovery::waitFor(quint64 serial)
-{
-    std::unique_lock lk(mu_);
-    done_.wait(lk, [&] { return doneSerial_ >= serial; });
-    return doneOk_;
+    // The only copy made on the window's thread: the pane's text, for the writer to compare and
+    // write on its own.
+    return writer_->postPane(c_.Rtb.document()->toRawText(), c_.st.HasTxt ? c_.st.TxtPath : QString());
 }
 
 bool Recovery::flush()
@@ -376,7 +146,13 @@ bool Recovery::flush()
     if (!keeping_)
         return false;
     delay_.stop();
-    return waitFor(post(paneJob()));
+    return writer_->waitFor(postPane());
+}
+
+void Recovery::ending()
+{
+    ending_ = true;
+    flush();
 }
 
 void Recovery::retire()
@@ -385,85 +161,7 @@ void Recovery::retire()
         return;
     keeping_ = false;
     delay_.stop();
-    Job job;
-    job.remove = true;
-    waitFor(post(std::move(job)));
-}
-
-void Recovery::work()
-{
-    // Behind the window's thread when both want the processor: typing comes first. Any lower
-    // and a busy machine would leave the copy seconds behind the text.
-    setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWriterNice);
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lk(mu_);
-            wake_.wait(lk, [&] { return stop_ || pending_; });
-            if (!pending_)
-                return;
-            job = std::move(*pending_);
-            pending_.reset();
-            writing_ = true;
-        }
-        QString why;
-        const bool ok = process(job, why);
-        const quint64 serial = job.serial;
-        job = Job();   // the texts are freed before the window's thread may take another
-        {
-            std::lock_guard lk(mu_);
-            doneSerial_ = serial;
-            doneOk_ = ok;
-            writing_ = false;
-        }
-        done_.notify_all();
-        if (!ok)
-            QMetaObject::invokeMethod(this, [this, why] { tellOnce(why); }, Qt::QueuedConnection);
-    }
-}
-
-bool Recovery::process(const Job &job, QString &why)
-{
-    if (job.savedRaw)
-        saved_ = printOf(*job.savedRaw);
-    if (!job.remove && !job.paneRaw)
-        return true;
-    const QString path = copyPathOf(folder_, id_);
-    const Print pane = job.paneRaw ? printOf(*job.paneRaw) : Print{};
-    if (job.remove || pane == saved_) {
-        if (hasCopy_ && !QFile::remove(path) && QFileInfo::exists(path)) {
-            why = QStringLiteral("无法删除 %1").arg(path);
-            return false;
-        }
-        hasCopy_ = false;
-        written_ = Print{};
-        return true;
-    }
-    // Nothing changed since the last write: nothing to write.
-    if (hasCopy_ && pane == written_ && job.bound == writtenBound_)
-        return true;
-    // Streamed to the file: no second copy of the text is made. A write that fails leaves the
-    // last copy written whole.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        why = f.errorString();
-        return false;
-    }
-    const bool written = emitCopy(*job.paneRaw, job.bound,
-                                  [&f](const char *data, qsizetype n) { return f.write(data, n) == n; });
-    if (!written || !f.flush()) {
-        why = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        why = f.errorString();
-        return false;
-    }
-    hasCopy_ = true;
-    written_ = pane;
-    writtenBound_ = job.bound;
-    return true;
+    writer_->waitFor(writer_->postRemove());
 }
 
 void Recovery::tellOnce(const QString &why)
@@ -523,7 +221,7 @@ void Recovery::offerLeftBehind()
         if (fd < 0)
             continue;   // its program is running
         const QString path = copyPathOf(folder_, id);
-        if (!restored && QFileInfo(path).isFile()) {
+        if (!restored && !ending_ && QFileInfo(path).isFile()) {
             QString why;
             std::optional<RecoveryCopy> copy;
             if (QFileInfo(path).size() > kMaxTextBytes) {
@@ -544,12 +242,12 @@ void Recovery::offerLeftBehind()
                 if (flush())
                     QFile::remove(path);
                 restored = true;
-            } else {
+            } else if (!ending_) {
                 QFile::remove(path);
             }
         }
         if (QFileInfo::exists(path)) {
-            ::close(fd);   // still there (kept until this program's copy holds it): offered again later
+            dropLock(lock, fd);   // still there (kept until this program's copy holds it): offered again later
             continue;
         }
         removeLeftovers(id);

@@ -4,10 +4,15 @@
 #include "core/Dialogs.h"
 #include "player/Player.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringTokenizer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <optional>
@@ -15,42 +20,6 @@
 namespace text {
 
 namespace {
-
-// The pane keeps each CR LF line break as a paragraph and a lone LF as a line separator
-// inside its paragraph, so both survive a round trip through the document.
-constexpr char16_t kParagraph = 0x2029;
-constexpr char16_t kLoneLf = 0x2028;
-
-// Turns text with CR LF (or lone CR) line ends and lone LFs into the form setPlainText
-// takes: '\n' starts a paragraph, U+2028 stands for a lone LF. In place, one pass.
-// With endLastLine, a last line without its line end gets one, as a loaded file's lines do.
-QString toDocForm(QString t, bool endLastLine)
-{
-    if (t.isEmpty())
-        return t;
-    QChar *const begin = t.data();
-    const QChar *in = begin;
-    const QChar *const end = begin + t.size();
-    QChar *out = begin;
-    bool lineOpen = false;
-    while (in != end) {
-        const char16_t ch = in->unicode();
-        ++in;
-        if (ch == u'\r') {
-            if (in != end && in->unicode() == u'\n')
-                ++in;
-            *out++ = QChar(u'\n');
-            lineOpen = false;
-        } else {
-            *out++ = ch == u'\n' ? QChar(kLoneLf) : QChar(ch);
-            lineOpen = true;
-        }
-    }
-    t.truncate(out - begin);
-    if (endLastLine && lineOpen)
-        t.append(QChar(u'\n'));
-    return t;
-}
 
 void fillBox(QPlainTextEdit &box, const QString &docForm)
 {
@@ -69,99 +38,7 @@ bool isOrdinaryFile(const QString &path)
     return fi.isFile() && !fi.isHidden();
 }
 
-// Reads a whole text file into the document form (every line followed by a paragraph
-// break) and tells how the file stores it. Nothing is touched on failure; why tells the reason.
-bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why)
-{
-    const QFileInfo fi(path);
-    if (fi.isDir()) {
-        why = QStringLiteral("这是一个文件夹");
-        return false;
-    }
-    if (fi.exists() && !fi.isFile()) {
-        why = QStringLiteral("不是普通文件");
-        return false;
-    }
-    if (fi.size() > kMaxTextBytes) {
-        why = QStringLiteral("文件太大（超过 %1 MB）").arg(kMaxTextBytes / (1024 * 1024));
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        why = f.errorString();
-        return false;
-    }
-    // Read to the end but never past the limit: the size above may not hold (a file still
-    // growing, a kernel file that reports 0).
-    QByteArray bytes;
-    bytes.reserve(fi.size());
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 n = f.read(chunk, sizeof chunk);
-        if (n < 0) {
-            why = f.errorString();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (bytes.size() + n > kMaxTextBytes) {
-            why = QStringLiteral("文件太大（超过 %1 MB）").arg(kMaxTextBytes / (1024 * 1024));
-            return false;
-        }
-        bytes.append(chunk, n);
-    }
-    f.close();
-    codec::Decoded d = codec::decode(bytes);
-    bytes = QByteArray();   // freed before the document takes its own copy of the text
-    QString t = std::move(d.text);
-    form.encoding = d.enc;
-    form.roundTrips = d.roundTrips;
-    // A line end at the very end is a CR, or a CR LF; a lone LF is a character of its line.
-    form.finalBreak = t.endsWith(QLatin1Char('\r')) || t.endsWith(QLatin1String("\r\n"));
-    docForm = toDocForm(std::move(t), true);
-    return true;
-}
-
-// The document's raw text (U+2029 between paragraphs, U+2028 for a lone LF) in the pane's
-// form, optionally with the CR LF a saved file ends with. Sized once: one pass, no regrowth.
-QString rawToPane(QStringView raw, bool finalBreak)
-{
-    // Each paragraph break grows by one character (CR LF); the final break adds two.
-    const qsizetype size = raw.size() + raw.count(QChar(kParagraph)) + (finalBreak ? 2 : 0);
-    QString out(size, Qt::Uninitialized);
-    QChar *o = out.data();
-    for (const QChar ch : raw) {
-        switch (ch.unicode()) {
-        case kParagraph:
-            *o++ = QChar(u'\r');
-            *o++ = QChar(u'\n');
-            break;
-        case kLoneLf:
-            *o++ = QChar(u'\n');
-            break;
-        default:
-            *o++ = ch;
-        }
-    }
-    if (finalBreak) {
-        *o++ = QChar(u'\r');
-        *o++ = QChar(u'\n');
-    }
-    Q_ASSERT(o == out.data() + size);
-    return out;
-}
-
 }  // namespace
-
-QString paneText(const QPlainTextEdit &box)
-{
-    return rawToPane(box.document()->toRawText(), false);
-}
-
-void setPaneText(QPlainTextEdit &box, const QString &t)
-{
-    fillBox(box, toDocForm(t, false));
-}
 
 bool hasUnsavedChanges(const AppCtx &c)
 {
@@ -197,6 +74,9 @@ bool bindTextFile(AppCtx &c, const QString &path, QString &why)
     c.st.txtForm = form;
     fillBox(c.Rtb, docForm);
     fillBox(c.rtb2, docForm);
+    if (!form.roundTrips)
+        c.dlg.notice(QStringLiteral("%1 中有按 %2 无法原样写回的字节。为免损坏，保存时不会覆盖此文件，而会请你另选文件名，存为 UTF-8。")
+                         .arg(QDir::toNativeSeparators(path), codec::name(form.encoding)));
     return true;
 }
 
@@ -216,29 +96,32 @@ bool writeTextFile(AppCtx &c, const QString &path)
     }
 
     // The file keeps the form it was read in: a load then a save without an edit writes the
-    // very bytes that were read. A text of our own gets a final line break.
+    // very bytes that were read. A text of our own gets a final line break. A text its file's
+    // encoding cannot hold is written as UTF-8.
+    TextFileForm form = c.st.txtForm;
+    if (!keepsItsFile(c))
+        form = TextFileForm{};
     const QString raw = c.Rtb.document()->toRawText();
-    QString t;
-    if (c.st.txtForm.finalBreak)
-        t = rawToPane(raw, !raw.endsWith(QChar(kParagraph)));
-    else
-        t = rawToPane(raw.endsWith(QChar(kParagraph)) ? QStringView(raw).chopped(1) : QStringView(raw), false);
-    const QByteArray bytes = codec::encode(t, c.st.txtForm.encoding);
-    t = QString();
+    const bool endsWithBreak = raw.endsWith(QChar(0x2029));
+    const QStringView body = form.finalBreak || !endsWithBreak ? QStringView(raw) : QStringView(raw).chopped(1);
 
     // The old file stays whole until the new one is complete. A write can fail as late as the
     // flush of its last buffered bytes (a full disk), and commit alone would not notice that.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         why = f.errorString();
-    } else if (f.write(bytes) != bytes.size() || !f.flush()) {
+    } else if (!encodePaneText(body, form.finalBreak && !endsWithBreak, form.encoding,
+                               [&f](QByteArrayView b) { return f.write(b.data(), b.size()) == b.size(); })
+               || !f.flush()) {
         why = f.errorString();
         f.cancelWriting();
     } else if (!f.commit()) {
         why = f.errorString();
     }
-    if (why.isNull())
+    if (why.isNull()) {
+        c.st.txtForm = form;
         return true;
+    }
     c.dlg.error(QStringLiteral("无法保存文件 %1：%2").arg(path, why));
     return false;
 }
@@ -269,13 +152,35 @@ QString Ls(const QString &fn)
     return fn.left(dot);
 }
 
-QString proposedTextName(AppCtx &c)
+QString proposedTextName(AppCtx &c, const QDate &today)
 {
     QString src = c.Mp.URL().value_or(QString());
     const QLatin1String prefix("file://");
     if (src.startsWith(prefix, Qt::CaseInsensitive))
         src.remove(0, prefix.size());
-    return Ls(src) + QLatin1String(".txt");
+    if (!src.isEmpty())
+        return Ls(src) + QLatin1String(".txt");
+    // A dictation of its own: in the documents folder, under a name that says what it is.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder + QStringLiteral("/听写 ") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+bool keepsItsFile(const AppCtx &c)
+{
+    if (!c.st.txtForm.roundTrips)
+        return false;
+    if (c.st.txtForm.encoding != codec::Encoding::Windows1252)
+        return true;
+    // Block by block, no copy of the whole text; a lone LF (U+2028 in a block) is written as LF.
+    for (QTextBlock b = c.Rtb.document()->begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        for (const QStringView piece : QStringTokenizer(line, QChar(0x2028)))
+            if (!codec::encodable(piece, c.st.txtForm.encoding))
+                return false;
+    }
+    return true;
 }
 
 namespace {
@@ -286,26 +191,54 @@ void markSaved(AppCtx &c, const QString &written)
     copyPane(c.Rtb, c.rtb2);
     c.st.HasTxt = true;
     c.st.TxtPath = written;
+    if (c.textSaved)
+        c.textSaved(written);
 }
 
-// The save dialog, with the proposed name beside the media, until a name is confirmed: gives
-// the file that will be written, having asked before an ordinary file is replaced (No shows
-// the dialog again); nullopt when the dialog is cancelled or gives no name.
-std::optional<QString> chooseSaveTarget(AppCtx &c, const QString &filter, bool cancelError)
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.absoluteFilePath() == fb.absoluteFilePath()
+           || (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
+}
+
+// The save dialog with a proposed name until a name is confirmed: gives the file that will be
+// written, as typed, having asked before an ordinary file is replaced (No shows the dialog
+// again); nullopt when the dialog is cancelled or gives no name. The bound file is refused while
+// it cannot keep the text (keepsItsFile).
+std::optional<QString> chooseSaveTarget(AppCtx &c, const QString &filter, bool cancelError, const QString &proposed)
 {
     for (;;) {
         c.Cd.Filter = filter;
-        c.Cd.FileName = proposedTextName(c);
+        c.Cd.FileName = proposed;
         if (cancelError)
             c.Cd.CancelError = true;
         if (!c.Cd.ShowSave() || c.Cd.FileName.isEmpty())
             return std::nullopt;
-        // Ask about the file that will actually be replaced.
-        const QString target = txtName(c.Cd.FileName);
+        const QString target = c.Cd.FileName;
+        if (c.st.HasTxt && sameFile(target, c.st.TxtPath) && !keepsItsFile(c)) {
+            c.dlg.error(QStringLiteral("不能覆盖 %1：它的编码无法原样写回。请另选一个文件名。")
+                            .arg(QDir::toNativeSeparators(target)));
+            continue;
+        }
         if (!isOrdinaryFile(target)
             || c.dlg.question(QStringLiteral("文件已存在，是否覆盖?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             return target;
     }
+}
+
+// Writes the text to its bound file, or, when that file cannot keep it, asks for a new name
+// beside it and writes UTF-8 there: the old file is never spoiled. nullopt when nothing was
+// written (dialog cancelled, write failed); else the file written.
+std::optional<QString> saveBound(AppCtx &c, const QString &filter)
+{
+    const QString bound = c.st.TxtPath;
+    if (keepsItsFile(c))
+        return writeTextFile(c, bound) ? std::optional(bound) : std::nullopt;
+    const auto target = chooseSaveTarget(c, filter, false, Ls(bound) + QStringLiteral(" (UTF-8).txt"));
+    if (!target || !writeTextFile(c, *target))
+        return std::nullopt;
+    return target;
 }
 
 }  // namespace
@@ -319,13 +252,13 @@ AskResult AskSave(AppCtx &c, const QString &filter)
         return AskResult::Discard;
     // A save that failed leaves the text unsaved: the caller must not abandon it.
     if (c.st.HasTxt) {
-        const QString bound = c.st.TxtPath;
-        if (!writeTextFile(c, bound))
+        const auto written = saveBound(c, filter);
+        if (!written)
             return AskResult::Cancel;
-        markSaved(c, bound);
+        markSaved(c, *written);
         return AskResult::Saved;
     }
-    const auto target = chooseSaveTarget(c, filter, false);
+    const auto target = chooseSaveTarget(c, filter, false, proposedTextName(c));
     if (!target)
         return AskResult::SaveDialogEmpty;
     if (!writeTextFile(c, *target))
@@ -362,14 +295,13 @@ void Save(AppCtx &c)
     // write the file of an earlier text.
     if (!c.st.HasTxt || c.st.TxtPath.isEmpty())
         return;
-    const QString bound = c.st.TxtPath;
-    if (writeTextFile(c, bound))
-        markSaved(c, bound);
+    if (const auto written = saveBound(c, QStringLiteral("*.txt")))
+        markSaved(c, *written);
 }
 
 void SaveAs(AppCtx &c)
 {
-    const auto target = chooseSaveTarget(c, QStringLiteral("*.txt"), true);
+    const auto target = chooseSaveTarget(c, QStringLiteral("*.txt"), true, proposedTextName(c));
     if (target && writeTextFile(c, *target))
         markSaved(c, *target);
 }

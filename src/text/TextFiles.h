@@ -1,7 +1,9 @@
 #pragma once
 // Dictation text files, the saved copy and the unsaved-changes prompt; the text commands.
 #include "core/AppCtx.h"
-#include <QByteArray>
+#include "text/TextFormat.h"
+
+#include <QDate>
 #include <QString>
 
 class QPlainTextEdit;
@@ -10,14 +12,7 @@ namespace text {
 
 enum class AskResult { Saved, SaveDialogEmpty, Discard, Cancel };
 
-// The pane's text with CR LF line breaks (a lone LF stays a lone LF), and back.
-QString paneText(const QPlainTextEdit &box);
-void setPaneText(QPlainTextEdit &box, const QString &text);
 bool hasUnsavedChanges(const AppCtx &c);
-
-// A dictation text this large is a mistake (a wrong file chosen); reading it would freeze
-// the window and could exhaust memory.
-constexpr qint64 kMaxTextBytes = qint64(256) * 1024 * 1024;
 
 // Fills the box with the file's lines, each followed by CR LF. False (box unchanged)
 // when the file cannot be read, is not an ordinary file or is far too large for a text;
@@ -25,12 +20,14 @@ constexpr qint64 kMaxTextBytes = qint64(256) * 1024 * 1024;
 bool loadf(QPlainTextEdit &tx, const QString &ftn);
 // Reads the file once into the pane and its saved copy and binds the pane to it, remembering
 // how the file stores its text. False when it cannot be read (as loadf), everything then left
-// as it was and why telling the reason.
+// as it was and why telling the reason. A file whose bytes would not come back the same when
+// written is told of (a notice): it is never saved over.
 bool bindTextFile(AppCtx &c, const QString &path, QString &why);
 // Writes the pane's text to exactly this file, in the stored form of the text (txtForm): its
-// encoding, and a last line that ends with CR LF unless the file read had none. The old file
-// stays whole until the new content is complete and flushed. False when nothing was written:
-// the user has been told which file and why.
+// encoding, and a last line that ends with CR LF unless the file read had none; as UTF-8 when
+// that encoding cannot give the text back as it is. txtForm then is the form written. The old
+// file stays whole until the new content is complete and flushed. False when nothing was
+// written: the user has been told which file and why.
 bool writeTextFile(AppCtx &c, const QString &path);
 // writeTextFile to fln, ".txt" appended unless it ends so (an empty name writes nothing and
 // tells nothing).
@@ -39,8 +36,13 @@ bool savf(AppCtx &c, QString fln);
 QString txtName(QString fln);
 // fn less the extension of its last component; a name without one comes back unchanged.
 QString Ls(const QString &fn);
-// The proposed text name beside the player's source ("file://" removed).
-QString proposedTextName(AppCtx &c);
+// The proposed text name: beside the player's source ("file://" removed); with no media open,
+// "听写 <date>.txt" in the user's documents folder.
+QString proposedTextName(AppCtx &c, const QDate &today = QDate::currentDate());
+// Whether the bound file can take the pane's text back in its own form: its bytes decoded and
+// encode back identically, and its encoding has every character of the text. When not, saving
+// asks for a new name and writes UTF-8.
+bool keepsItsFile(const AppCtx &c);
 
 // The unsaved-changes prompt. Yes saves and binds the pane to the file written; a save that
 // fails gives Cancel, so the text is not abandoned.

@@ -1,10 +1,13 @@
 // The Exit command: which question it asks and whether the program ends.
 #include "app/Form1.h"
 #include "support/Harness.h"
+#include "support/WindowHarness.h"
+#include "text/Recovery.h"
 #include "text/TextFiles.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,4 +97,42 @@ TEST(Exit, EndingThroughItLeavesTheSettingsFileAsItWas)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(readAll(file), old);
     ASSERT_EQ(dlg.questions.size(), 2u);
+}
+
+// Text given up (No) or saved (Yes) in Exit's prompt leaves no recovery copy: the next start
+// offers nothing. Cancel keeps the copy, as the program runs on.
+TEST(Exit, TextGivenUpOrSavedLeavesNoCopyToOffer)
+{
+    const struct { const char *name; MsgAnswer answer; bool copyStays; } cases[] = {
+        {"No", MsgAnswer::No, false},
+        {"Yes", MsgAnswer::Yes, false},
+        {"Cancel", MsgAnswer::Cancel, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir state;
+        const QString folder = state.path() + QStringLiteral("/velmora");
+        {
+            FakeWindow fw;
+            text::Recovery keeper(fw.w.ctx(), folder);
+            fw.w.recovery = &keeper;
+            fw.w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fw.w));
+            keeper.start();
+            fw.w.Rtb->setPlainText(QStringLiteral("typed while listening"));
+            ASSERT_TRUE(keeper.flush());
+            ASSERT_TRUE(QFileInfo::exists(keeper.copyPath()));
+
+            fw.dlg.answers = {k.answer};
+            fw.dlg.files = {fw.dir.filePath(QStringLiteral("mine.txt"))};
+            fw.w.findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
+            EXPECT_EQ(fw.w.exiting, !k.copyStays);
+            EXPECT_EQ(QFileInfo::exists(keeper.copyPath()), k.copyStays);
+        }
+        // The next start, once this program is gone.
+        FakeWindow next;
+        text::Recovery nextKeeper(next.w.ctx(), folder);
+        nextKeeper.start();
+        EXPECT_EQ(next.dlg.questions.size(), k.copyStays ? 1u : 0u);
+    }
 }

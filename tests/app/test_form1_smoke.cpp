@@ -3,6 +3,7 @@
 #include "support/FakePlayer.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include "text/TextFiles.h"
@@ -31,4 +32,27 @@ TEST(Form1, ShiftEnterInThePaneBreaksTheLineLikeEnter)
     QTest::keyClick(w.Rtb, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(w.Rtb, QStringLiteral("c"));
     EXPECT_EQ(text::paneText(*w.Rtb), QStringLiteral("ab\r\nc"));
+}
+
+// A save says where it went, in the window itself (no box to close), then the hint comes back.
+TEST(Form1, ASaveSaysWhereItWentInTheHintLine)
+{
+    QTemporaryDir dir;
+    FakePlayer mp;
+    FakeDialogs dlg;
+    Form1 w(mp, dlg, dir.path());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *hint = w.findChild<QLabel *>(QStringLiteral("Label2"));
+    ASSERT_NE(hint, nullptr);
+    const QString before = hint->text();
+    w.Rtb->setPlainText(QStringLiteral("my dictation"));
+    const QString file = dir.filePath(QStringLiteral("d.txt"));
+    dlg.files = {file};
+    auto *saveAs = w.findChild<QAction *>(QStringLiteral("mnuSaveAs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveAs->isEnabled(); }, 10000));   // the pane holds text
+    saveAs->trigger();
+    EXPECT_EQ(hint->text(), QStringLiteral("已保存到 ") + file);
+    EXPECT_TRUE(dlg.notices.isEmpty() && dlg.errors.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == before; }, 15000));
 }

@@ -72,6 +72,7 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"actPreviousSentence", u"上一句", QKeySequence(Qt::Key_F8), 0},
              {"actNextSentence", u"下一句", QKeySequence(Qt::Key_F9), 0},
              {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
+             {"actSentenceList", u"句子列表", ctrl(Qt::Key_T), 0},
              {"actDrill", u"逐句跟练", ctrl(Qt::Key_R), 0, none, true},
              {"sp0", u"-", none, 0},
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},

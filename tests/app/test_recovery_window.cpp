@@ -1,5 +1,5 @@
 // The program itself on a private X display: text typed into its pane survives SIGKILL and is
-// offered and restored at the next start.
+// offered and restored at the next start; SIGTERM ends it as the close box would.
 #include "text/Recovery.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <csignal>
 
 namespace {
 
@@ -58,7 +60,7 @@ struct Display {
 
 struct Program {
     QProcess p;
-    Program(const QString &display, const QString &home)
+    Program(const QString &display, const QString &home, const QString &binary = VELMORA_BINARY)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
@@ -70,7 +72,7 @@ struct Program {
         QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(VELMORA_BINARY, {});
+        p.start(binary, {});
     }
     QString pid() const { return QString::number(p.processId()); }
     bool killHard()
@@ -199,6 +201,53 @@ TEST(RecoveryWindow, TextTypedSurvivesSigkillAndIsRestored)
                && copies.begin()->second == left.begin()->second;
     }, 30000)) << "not restored\n" << diagnosis(x.name, second, folder);
     EXPECT_TRUE(copiesIn(folder).begin()->first.startsWith("copy-" + second.pid() + "-"));
+}
+
+// A logout or shutdown (SIGTERM, SIGHUP): the typing of the last second is in the copy, no lock
+// file stays, and the program ends in order, its close step writing the settings file.
+TEST(RecoveryWindow, EndSignalsWriteTheCopyAndEndAsTheCloseBoxWould)
+{
+    for (const char *t : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(t).isEmpty())
+            GTEST_SKIP() << t << " is not installed (scripts/deps.sh installs it)";
+    Display x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+        QTemporaryDir home;
+        const QString folder = home.path() + "/state/velmora";
+        // A program of its own, so that its settings file is written beside it, not beside the
+        // build's.
+        const QString binary = home.path() + "/bin/velmora";
+        QDir().mkpath(home.path() + "/bin");
+        ASSERT_TRUE(QFile::copy(VELMORA_BINARY, binary));
+        Program app(x.name, home.path(), binary);
+        QString win;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(win = velmoraWindows(x.name, app).value(0)).isEmpty(); }, 30000))
+            << "no window\n" << diagnosis(x.name, app, folder);
+        const QSize size = windowSize(x.name, win);
+        // Typed until a copy shows that the pane takes the keys; then a little more, and the
+        // signal well within the second before the next copy.
+        bool copied = false;
+        for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+            tool(x.name, "xdotool", {"mousemove", "--window", win, QString::number(size.width() * 3 / 10),
+                                     QString::number(size.height() * 35 / 100), "click", "1"});
+            tool(x.name, "xdotool", {"type", "--delay", "10", "first"});
+            copied = QTest::qWaitFor([&] { return copiesIn(folder).size() == 1; }, 15000);
+        }
+        ASSERT_TRUE(copied) << diagnosis(x.name, app, folder);
+        tool(x.name, "xdotool", {"type", "--delay", "10", " last"});
+        QTest::qWait(150);   // the keys reach the program
+        ASSERT_EQ(::kill(pid_t(app.p.processId()), sig), 0);
+        ASSERT_TRUE(app.p.waitForFinished(15000)) << "still running";
+        EXPECT_EQ(app.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.p.exitCode(), 0);
+        const auto copies = copiesIn(folder);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(copies.begin()->second.endsWith("first last")) << copies.begin()->second.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList({"*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(home.path() + "/bin/Settings.set")) << "no close step";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "player/MpvPlayer.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
+#include "support/LessonWindow.h"
 #include "support/SpokenLesson.h"
 
 #include <QLabel>
@@ -32,15 +33,12 @@ TEST(SentencesWindow, F9TwiceLoopsTheSecondSentenceAndTheStatusLineNamesIt)
     ASSERT_TRUE(f.lesson) << f.why.toStdString();
     const spoken::Lesson &lesson = *f.lesson;
 
-    MpvPlayer mp(QStringLiteral("null"));
-    FakeDialogs dlg;
-    Form1 w(mp, dlg, f.dir.path());
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    media::LoadAudio(w.ctx(), f.path);
+    LessonWindow lw(f.dir.path());
+    Form1 &w = lw.w;
+    MpvPlayer &mp = lw.mp;
+    ASSERT_TRUE(lw.active());
+    ASSERT_TRUE(lw.openAnalysed(f.path));
     w.Rtb->setPlainText(QStringLiteral("dictation"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.analysis().running() && !w.analysis().frames().empty(); }, 60000));
     ASSERT_EQ(w.sentences().size(), lesson.truth.size());
     // The bar: a tick at each sentence's start, and a waveform drawn over its groove.
     EXPECT_EQ(w.p1->ticks().size(), lesson.truth.size());

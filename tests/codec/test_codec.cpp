@@ -1,5 +1,6 @@
 // The one decoder of text files: which encoding a file's bytes are taken for, what text they give,
 // and whether writing that text back gives the same bytes.
+#include "support/TextBytes.h"
 #include "codec/TextCodec.h"
 
 #include <QRandomGenerator>
@@ -9,15 +10,6 @@
 using codec::Encoding;
 
 namespace {
-
-QByteArray bytes(const char *s, qsizetype n) { return QByteArray(s, n); }
-#define B(lit) bytes(lit, sizeof(lit) - 1)
-
-QByteArray gb18030(const QString &s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
 
 std::string hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
 

@@ -108,28 +108,43 @@ TEST_F(MpvPlayerTest, PausePlayAndStopKeepTheMedia)
 
 // A hold that lasts closes the output stream; neither closing it nor opening it again moves
 // the media: a pause goes on from where it held, a stop stays at the start and plays from it.
+// The player's own output is the silent one here too, so a closed output is told from an open
+// one by the engine's other settings: no stream of silence, and the list of outputs it tries.
 TEST_F(MpvPlayerTest, ALongHoldClosesTheOutputAndKeepsThePosition)
 {
-    mp.setQuietAfter(1000);
-    openPlaying("three.wav");
+    MpvPlayer mp{QStringLiteral("null,pulse")};   // shadows the fixture's: an output list of its own
+    const auto engine = [&](const char *name) { return mp.engineProperty(name).value_or(QStringLiteral("(none)")); };
+    const auto pos = [&] { return mp.currentPosition().value_or(-1); };
+    const auto positionHolds = [&] { return ::positionHolds(pos); };
+    // What the engine runs with: the output list and a stream kept running, or the silent output alone.
+    const auto outputIs = [&](bool closed) {
+        return QTest::qWaitFor([&] {
+            return engine("ao") == (closed ? "null" : "null,pulse") &&
+                   engine("audio-stream-silence") == (closed ? "no" : "yes");
+        }, 10000);
+    };
+    mp.setCloseOutputAfter(1000);
+    ASSERT_TRUE(mp.setURL(url("three.wav")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.playState() == PlayStateValue::Playing; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.5; }, 5000));
+    ASSERT_TRUE(outputIs(false)) << engine("ao").toStdString();
     ASSERT_TRUE(mp.pause());
     ASSERT_TRUE(positionHolds());
     const double held = pos();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.outputClosed(); }, 10000)) << "the output stayed open";
+    ASSERT_TRUE(outputIs(true)) << "the output stayed open: " << engine("ao").toStdString();
     ASSERT_TRUE(positionHolds());
     EXPECT_NEAR(pos(), held, 0.02);
     EXPECT_EQ(mp.playState(), PlayStateValue::Paused);
 
     ASSERT_TRUE(mp.play());
-    EXPECT_FALSE(mp.outputClosed());
+    EXPECT_TRUE(outputIs(false)) << "the output stayed closed: " << engine("ao").toStdString();
     const double first = pos();
     EXPECT_NEAR(first, held, 0.05);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pos() > held + 0.2; }, 5000)) << "did not go on from " << held;
 
     // A stop: the return to the start is still on its way when the hold begins.
     ASSERT_TRUE(mp.stop());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mp.outputClosed(); }, 10000)) << "the output stayed open";
+    ASSERT_TRUE(outputIs(true)) << "the output stayed open: " << engine("ao").toStdString();
     ASSERT_TRUE(positionHolds());
     EXPECT_LT(pos(), 0.02);
     EXPECT_EQ(mp.playState(), PlayStateValue::Stopped);

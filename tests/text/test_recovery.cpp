@@ -183,6 +183,7 @@ TEST_F(RecoveryTest, WhatAnEndingLeavesBehind)
     }
     ASSERT_EQ(copies().size(), 1);
     EXPECT_EQ(read(folder() + "/" + copies()[0])->text, "unsaved");
+    EXPECT_EQ(entries(), copies());   // no lock file stays beside it
     QDir(folder()).removeRecursively();
 
     {

@@ -83,7 +83,7 @@ TEST(AskSave, YesWithoutBoundFileAsksForAName)
         {"file list, cancelled", "Txt文本|*.txt", std::nullopt, AskResult::SaveDialogEmpty, nullptr},
         {"empty name returned", "*.txt", QString(), AskResult::SaveDialogEmpty, nullptr},
         {"name chosen", "Txt文本|*.txt", QString("mine.txt"), AskResult::Saved, "mine.txt"},
-        {"name without .txt", "*.txt", QString("mine"), AskResult::Saved, "mine.txt"},
+        {"name without .txt, written as typed", "*.txt", QString("mine"), AskResult::Saved, "mine"},
     };
     for (const Case &k : cases) {
         Harness h;
@@ -100,7 +100,7 @@ TEST(AskSave, YesWithoutBoundFileAsksForAName)
         EXPECT_EQ(h.Cd.Filter, k.filter) << k.what;
         if (!k.answer)   // a cancelled dialog keeps the proposal
             EXPECT_EQ(h.Cd.FileName, h.path("unit1.txt")) << k.what;
-        else if (!k.answer->isEmpty())   // ".txt" is added to the file written only
+        else if (!k.answer->isEmpty())
             EXPECT_EQ(h.Cd.FileName, h.path(*k.answer)) << k.what;
         EXPECT_EQ(filesIn(h.dir.path()), k.written ? QStringList{k.written} : QStringList{}) << k.what;
         EXPECT_EQ(h.st.HasTxt, k.written != nullptr) << k.what;
@@ -118,7 +118,7 @@ TEST(AskSave, SaveDialogAsksBeforeReplacingAFile)
     typed(h, "my dictation");
     h.mp.url = "file://" + h.path("unit1.mp3");
     h.dlg.answers = {MsgAnswer::Yes, MsgAnswer::No};
-    h.dlg.files = {h.path("unit1.txt"), h.path("mine")};
+    h.dlg.files = {h.path("unit1.txt"), h.path("mine.txt")};
     EXPECT_EQ(text::AskSave(h.c, "*.txt"), AskResult::Saved);
     ASSERT_EQ(h.dlg.questions.size(), 2u);
     EXPECT_EQ(h.dlg.questions[1].text, kOverwrite);
@@ -230,8 +230,9 @@ TEST(Save, WritesTheFileSaveAsOrLoadWrote)
 {
     struct Case { const char *what; const char *loaded; const char *chosen; const char *written; };
     const Case cases[] = {
-        {"Save as notes", nullptr, "notes", "notes.txt"},
-        {"Save as unit1.notes", nullptr, "unit1.notes", "unit1.notes.txt"},
+        // A name is written as typed, dotted or not.
+        {"Save as notes", nullptr, "notes", "notes"},
+        {"Save as unit1.notes", nullptr, "unit1.notes", "unit1.notes"},
         {"Save as mine.TXT", nullptr, "mine.TXT", "mine.TXT"},
         {"lesson.TXT loaded", "lesson.TXT", nullptr, "lesson.TXT"},
     };
@@ -308,14 +309,16 @@ TEST(SaveAs, ProposesTheMediaNameAndBindsTheChosenFile)
     EXPECT_FALSE(text::hasUnsavedChanges(h.c));
 }
 
-TEST(SaveAs, WithNoMediaProposesDotTxtAndCancelChangesNothing)
+TEST(SaveAs, WithNoMediaProposesADatedNameAndCancelChangesNothing)
 {
     Harness h;
     typed(h, "typed", "saved");
     h.st.TxtPath = "earlier";
     text::SaveAs(h.c);
     ASSERT_EQ(h.dlg.fileAsks.size(), 1u);
-    EXPECT_EQ(h.dlg.fileAsks[0].fileName, ".txt");
+    EXPECT_EQ(h.dlg.fileAsks[0].fileName, text::proposedTextName(h.c));
+    EXPECT_TRUE(h.dlg.fileAsks[0].fileName.endsWith(
+        QStringLiteral("/听写 ") + QDate::currentDate().toString("yyyy-MM-dd") + ".txt"));
     EXPECT_FALSE(h.st.HasTxt);
     EXPECT_EQ(h.st.TxtPath, "earlier");
     EXPECT_EQ(paneText(h.rtb2), "saved");
@@ -363,8 +366,8 @@ TEST(SaveAs, OverwriteQuestionOnlyForOrdinaryFiles)
     struct Case { const char *what; const char *existing; bool isDir; const char *chosen; bool asked; };
     const Case cases[] = {
         {"same name exists", "x.txt", false, "x.txt", true},
-        {"file that .txt is added to exists", "notes.txt", false, "notes", true},
-        {"only the name without .txt exists", "notes", false, "notes", false},
+        {"only the name with .txt exists", "notes.txt", false, "notes", false},
+        {"the name without .txt exists", "notes", false, "notes", true},
         {"hidden file", ".x.txt", false, ".x.txt", false},
     };
     for (const Case &k : cases) {

@@ -1,4 +1,5 @@
 // The dictation file format: reading, writing, encodings, names, and files that cannot be used.
+#include "support/TextBytes.h"
 #include "support/Harness.h"
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,19 +21,6 @@ using text::loadf;
 using text::paneText;
 using text::savf;
 using text::setPaneText;
-
-namespace {
-
-QByteArray bytes(const char *s, qsizetype n) { return QByteArray(s, n); }
-#define B(lit) bytes(lit, sizeof(lit) - 1)
-
-QByteArray gb18030(const QString &s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
-
-}  // namespace
 
 TEST(TextFormat, LoadsEveryLineFollowedByCrLf)
 {
@@ -269,14 +258,48 @@ TEST(TextNames, ProposedNameLiesBesideTheMedia)
         {QString("/listen/unit1.mp3"), "/listen/unit1.txt"},
         {QString("file:///listen/a.b.mp3"), "/listen/a.b.txt"},
         {QString("file:///listen/v1.0/track"), "/listen/v1.0/track.txt"},
-        {QString(), ".txt"},
-        {std::nullopt, ".txt"},
     };
     for (const Case &k : cases) {
         Harness h;
         h.mp.url = k.url;
         EXPECT_EQ(text::proposedTextName(h.c), k.proposal) << k.url.value_or("<fails>").toStdString();
     }
+}
+
+// With no media open, a dictation of one's own goes to the documents folder under a dated name,
+// never to a hidden ".txt" in the home folder; where there is no documents folder, the home one.
+TEST(TextNames, OwnDictationIsProposedInTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    QDir(home.path()).mkpath("config");
+    QDir(home.path()).mkpath("文档");
+    const QString docs = home.filePath("文档");
+    {
+        QFile dirs(home.filePath("config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(("XDG_DOCUMENTS_DIR=\"" + docs + "\"\n").toUtf8());
+    }
+    const QDate day(2026, 3, 7);
+    struct Case { std::optional<QString> url; QString proposal; };
+    const Case cases[] = {
+        {QString(), docs + "/听写 2026-03-07.txt"},
+        {std::nullopt, docs + "/听写 2026-03-07.txt"},
+        {QString("file:///listen/unit1.mp3"), "/listen/unit1.txt"},
+    };
+    for (const Case &k : cases) {
+        Harness h;
+        h.mp.url = k.url;
+        EXPECT_EQ(text::proposedTextName(h.c, day), k.proposal);
+    }
+    QDir(docs).removeRecursively();
+    Harness h;
+    EXPECT_EQ(text::proposedTextName(h.c, day), QDir::homePath() + "/听写 2026-03-07.txt");
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 // Input a learner may pick by mistake: it loads (or is refused) without a crash or a hang.

@@ -1,0 +1,8 @@
+// .vtt transcripts: whatever the file holds, the lines read are well formed (TranscriptChecks.h).
+#include "TranscriptChecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::checkTranscript(data, size, "lesson.vtt");
+    return 0;
+}
