@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "app/BlinkRest.h"
 #include "app/CheckWindow.h"
+#include "app/DrillBar.h"
 #include "core/Dialogs.h"
 #include "app/Menus.h"
 #include "app/PictureBox.h"
@@ -16,6 +17,7 @@
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/Speed.h"
+#include "repeat/Drill.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -136,6 +138,7 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     });
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
+    createDrill();
     bindCommands();
     applyBuiltInGeometry();
 
@@ -155,7 +158,11 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     Timer1->start();
 }
 
-Form1::~Form1() { mp_.setEventListener({}); }
+Form1::~Form1()
+{
+    mp_.setEventListener({});
+    drill_->changed = {};
+}
 
 void Form1::wakeMonitor()
 {
@@ -167,6 +174,8 @@ QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Set
 
 void Form1::analyse(const QString &file)
 {
+    // Another file: the drill's sentences are gone with the old one.
+    drill_->stop();
     // The file the player was given: a .ram playlist is read once, by the player.
     const QString path = mp_.sourceFile();
     // The timed transcript beside the file opened, or beside the file a playlist names. Read
@@ -225,6 +234,12 @@ void Form1::showSentenceList()
             if (auto *m = findChild<QMenu *>(QString::fromLatin1(menu)))
                 sentenceList_->addActions(m->actions());
         connect(sentenceList_, &SentenceList::lineChosen, this, [this](int i) {
+            // While the drill runs, a line moves it there, the count afresh.
+            if (drill_->goTo(i)) {
+                heard_ = i;
+                sentenceList_->setHeard(i);
+                return;
+            }
             if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
                 return;
             repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
@@ -297,6 +312,8 @@ void Form1::rememberSpeedIn(const QString &path)
 
 void Form1::tick()
 {
+    // First, so a drill that has lost its playback gives the region back to this very tick.
+    drill_->check();
     repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
     if (st.MediaLen > 0 && double(st.MediaLen) != p1->length()) {
@@ -392,26 +409,32 @@ void Form1::bindRepeatMenu()
 {
     Form1State &st = this->st;
     Player &mp = mp_;
-    bindShown("mnuStset", [&st, &mp] { repeat::Stset(st, mp); });
-    bindShown("mnuLeftMove", [&st, &mp] { repeat::LeftMove(st, mp); });
-    bindShown("mnuEdset", [&st, &mp] { repeat::Edset(st, mp); });
-    bindShown("mnuRightMove", [&st, &mp] { repeat::RightMove(st, mp); });
-    bindShown("mnuPause", [&mp] { repeat::Pause(mp); });
-    bindShown("mnuStop", [&mp] { repeat::Stop(mp); });
-    bindShown("mnuBack", [&st, &mp] { repeat::Back(st, mp); });
-    bindShown("mnupForward", [&st, &mp] { repeat::pForward(st, mp); });
-    bindShown("mnupBackward", [&st, &mp] { repeat::pBackward(st, mp); });
-    bindShown("mnuBackwardseek", [&st, &mp] { repeat::Backwardseek(st, mp); });
-    bindShown("mnuForwardseek", [&st, &mp] { repeat::Forwardseek(st, mp); });
-    bindShown("mnuClearR", [&st, &mp] { repeat::ClearR(st, mp); });
+    repeat::Drill &drill = *drill_;
+    // The region taken in hand, or playback stopped: the sentence drill ends first.
+    auto ending = [&drill](auto fn) { return [&drill, fn] { drill.stop(); fn(); }; };
+    bindShown("mnuStset", ending([&st, &mp] { repeat::Stset(st, mp); }));
+    bindShown("mnuLeftMove", ending([&st, &mp] { repeat::LeftMove(st, mp); }));
+    bindShown("mnuEdset", ending([&st, &mp] { repeat::Edset(st, mp); }));
+    bindShown("mnuRightMove", ending([&st, &mp] { repeat::RightMove(st, mp); }));
+    // While the drill runs it pauses and goes on, and the jumps stay within its pass.
+    bindShown("mnuPause", [&drill, &mp] { drill.pauseKey() || (repeat::Pause(mp), true); });
+    bindShown("mnuStop", ending([&mp] { repeat::Stop(mp); }));
+    bindShown("mnuBack", [&drill, &st, &mp] { drill.restartPass() || (repeat::Back(st, mp), true); });
+    bindShown("mnupForward", ending([&st, &mp] { repeat::pForward(st, mp); }));
+    bindShown("mnupBackward", ending([&st, &mp] { repeat::pBackward(st, mp); }));
+    bindShown("mnuBackwardseek", [&drill, &st, &mp] { drill.restartPass() || (repeat::Backwardseek(st, mp), true); });
+    bindShown("mnuForwardseek", [&drill, &st, &mp] { drill.endPass() || (repeat::Forwardseek(st, mp), true); });
+    bindShown("mnuClearR", ending([&st, &mp] { repeat::ClearR(st, mp); }));
 }
 
 template <class Fn>
-void Form1::bindSentenceKey(const char *name, Fn fn)
+void Form1::bindSentenceKey(const char *name, Fn fn, bool (repeat::Drill::*inDrill)())
 {
     // What a sentence key changes shows as the region commands' does, and the monitor wakes to
-    // loop it.
-    bind(name, [this, fn] {
+    // loop it. While the drill runs the key moves it instead, the count starting afresh.
+    bind(name, [this, fn, inDrill] {
+        if ((*drill_.*inDrill)())
+            return;
         if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
             return;
         repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
@@ -421,9 +444,10 @@ void Form1::bindSentenceKey(const char *name, Fn fn)
 
 void Form1::bindPracticeMenu()
 {
-    bindSentenceKey("actPreviousSentence", repeat::PreviousSentence);
-    bindSentenceKey("actNextSentence", repeat::NextSentence);
-    bindSentenceKey("actHeardSentence", repeat::HeardSentence);
+    bindSentenceKey("actPreviousSentence", repeat::PreviousSentence, &repeat::Drill::previous);
+    bindSentenceKey("actNextSentence", repeat::NextSentence, &repeat::Drill::next);
+    bindSentenceKey("actHeardSentence", repeat::HeardSentence, &repeat::Drill::heard);
+    bind("actDrill", [this] { toggleDrill(); });
     PlayerPanel &panel = *MpPanel;
     bind("speedSlower", [&panel] { panel.changeSpeedBy(-1); });
     bind("speedFaster", [&panel] { panel.changeSpeedBy(1); });
@@ -467,6 +491,8 @@ void Form1::pressOnBar(double xTwOnBar, Qt::MouseButton b)
     const short btn = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
     if (!btn)
         return;
+    // The region taken in hand: the sentence drill ends.
+    drill_->stop();
     repeat::SetSE(st, repeat::f32(xTwOnBar), btn, view_->barWidth());
     repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
 }
@@ -494,6 +520,52 @@ void Form1::loopCheckedSentence(int source)
         repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
         wakeMonitor();
     }
+}
+
+void Form1::createDrill()
+{
+    drillTimer_ = std::make_unique<DrillTimerQt>([this] { drill_->wake(); });
+    drill_ = std::make_unique<repeat::Drill>(st, mp_, loop_, *drillTimer_,
+                                             [this] { return std::span<const repeat::Bounds>(sentences_); });
+    drill_->changed = [this] { drillChanged(); };
+    drillBar_ = new DrillBar(*drill_, action("actDrill"), MpPanel);
+    MpPanel->addRow(drillBar_);
+    // The panel's play button is F4 too while the drill runs.
+    MpPanel->setPlayPauseOverride([this] { return drill_->pauseKey(); });
+    connect(drillBar_, &DrillBar::choicesChanged, this, [this](const repeat::DrillChoices &c) {
+        // Nothing is reported: a file that cannot be written keeps what it held.
+        if (!drillFile_.isEmpty())
+            settings::writeFile(drillFile_, repeat::composeDrill(c));
+    });
+}
+
+void Form1::rememberDrillIn(const QString &path)
+{
+    drillFile_ = path;
+    repeat::DrillChoices c;
+    if (QFile f(path); QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
+        c = repeat::parseDrill(f.read(64));
+    drillBar_->setChoices(c);
+}
+
+void Form1::toggleDrill()
+{
+    if (drill_->active())
+        drill_->stop();
+    else if (!drill_->start())
+        drillBar_->showNote(QStringLiteral("没有找到句子，逐句跟练未开始"));
+    drillChanged();
+}
+
+void Form1::drillChanged()
+{
+    QAction *a = action("actDrill");
+    if (a->isChecked() != drill_->active())
+        a->setChecked(drill_->active());
+    drillBar_->refresh();
+    // The region moved to another sentence, or playback went on.
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    wakeMonitor();
 }
 
 bool Form1::eventFilter(QObject *obj, QEvent *e)
@@ -545,6 +617,7 @@ void Form1::closeEvent(QCloseEvent *e)
     if (checkWindow_)
         checkWindow_->close();
     Timer1->stop();
+    drill_->stop();
     if (sentenceList_)
         sentenceList_->close();
     mp_.stop();

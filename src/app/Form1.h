@@ -28,6 +28,9 @@ class Dialogs;
 class CheckWindow;
 class SentenceList;
 class WindowMonitorView;
+class DrillBar;
+class DrillTimerQt;
+namespace repeat { class Drill; }
 class BlinkRest;
 namespace text { class Recovery; }
 
@@ -44,6 +47,10 @@ public:
     // lines): the speed it holds is taken now, and every change the learner makes is written
     // to it. Without it the speed starts at 1 and is not kept.
     void rememberSpeedIn(const QString &path);
+    // The sentence drill's choices, likewise: taken from this file now, written at each change.
+    void rememberDrillIn(const QString &path);
+    // The sentence drill (逐句跟练); a click in a list of sentences moves it with goTo().
+    repeat::Drill &drill() { return *drill_; }
 
     // Dictation mode is remembered in this file of our own: its state is taken now, and every
     // switch is written to it. Without it the mode starts off and is not kept.
@@ -137,11 +144,14 @@ private:
     void bindFileList();
     void bindBar();
     void bindSpeedMemory();
+    void createDrill();
+    void toggleDrill();
+    void drillChanged();
     template <class Fn> void bind(const char *name, Fn fn);
     // A region or transport command: its change is shown at once even while the player rests.
     template <class Fn> void bindShown(const char *name, Fn fn);
     // F8, F9, F12: fn answers whether it moved the region.
-    template <class Fn> void bindSentenceKey(const char *name, Fn fn);
+    template <class Fn> void bindSentenceKey(const char *name, Fn fn, bool (repeat::Drill::*inDrill)());
     // A press on the region bar, x in twips from the bar's left edge.
     void pressOnBar(double xTwOnBar, Qt::MouseButton b);
     void exitCommand();
@@ -204,6 +214,10 @@ private:
     analysis::Analyzer *analysis_ = nullptr;
     std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
     std::optional<double> shownPlayable_;       // the playable length the panel tells of, if any
+    std::unique_ptr<DrillTimerQt> drillTimer_;  // before the drill, which it wakes
+    std::unique_ptr<repeat::Drill> drill_;
+    DrillBar *drillBar_ = nullptr;              // the drill's row in the player's panel
+    QString drillFile_;
     std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
     double fittedLength_ = 0;                   // the media length the transcript was fitted to
     SentenceList *sentenceList_ = nullptr;

@@ -41,6 +41,7 @@ const std::vector<MenuEntry> &menuTree()
         {"actNextSentence", QStringLiteral("下一句"), QKeySequence(Qt::Key_F9), 0, "mnuPractice"},
         {"actHeardSentence", QStringLiteral("重复当前句"), QKeySequence(Qt::Key_F12), 0, "mnuPractice"},
         {"actSentenceList", QStringLiteral("句子列表"), QKeySequence(Qt::CTRL | Qt::Key_T), 0, "mnuPractice"},
+        {"actDrill", QStringLiteral("逐句跟练"), QKeySequence(Qt::CTRL | Qt::Key_R), 0, "mnuPractice", {}, true},
         {"sp0", QStringLiteral("-"), {}, 0, "mnuPractice"},
         {"speedSlower", QStringLiteral("减慢"), QKeySequence(Qt::CTRL | Qt::Key_Minus), 0, "mnuPractice"},
         {"speedFaster", QStringLiteral("加快"), QKeySequence(Qt::CTRL | Qt::Key_Equal), 0, "mnuPractice",

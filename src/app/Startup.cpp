@@ -47,6 +47,8 @@ std::unique_ptr<Form1> openMainWindow(Player &player, Dialogs &dialogs, const Pl
         settings::chooseDir(places.programDir, places.configDir, settings::programFolderWritable);
     auto w = std::make_unique<Form1>(player, dialogs, settingsDir);
     w->rememberSpeedIn(speedFile(places.configDir));
+    // The sentence drill's choices, likewise.
+    w->rememberDrillIn(places.configDir + QStringLiteral("/sentence-drill"));
     // Dictation mode, on or off as last left, in a file of our own beside it.
     w->rememberDictationIn(places.configDir + QStringLiteral("/dictation-mode"));
     return w;

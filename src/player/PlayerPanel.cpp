@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -157,8 +158,11 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     speedBox->setFocusPolicy(Qt::TabFocus);
     speedBox->setToolTip(QStringLiteral("播放速度（音调不变）\nCtrl+- 减慢，Ctrl+= 加快，Ctrl+0 恢复原速"));
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    rows->addLayout(row);
     row->setSpacing(4);
     row->addWidget(playPause);
     row->addWidget(stopButton);
@@ -195,8 +199,17 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     refresh();
 }
 
+void PlayerPanel::addRow(QWidget *row)
+{
+    static_cast<QVBoxLayout *>(layout())->addWidget(row);
+}
+
 void PlayerPanel::togglePlay()
 {
+    if (playPauseOverride_ && playPauseOverride_()) {
+        refresh();
+        return;
+    }
     if (running(mp.playState().value_or(PlayStateValue::Undefined)))
         mp.pause();
     else

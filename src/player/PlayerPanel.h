@@ -1,6 +1,7 @@
 #pragma once
 // The player's own control panel: play/pause, stop, position, time, speed, volume and mute.
 #include <QWidget>
+#include <functional>
 
 class Player;
 class QComboBox;
@@ -27,6 +28,11 @@ public:
 
     // A word about the media beside the time, such as that it is damaged; empty: none.
     void setNotice(const QString &text);
+    // A row of the window's own under the transport controls.
+    void addRow(QWidget *row);
+    // Asked first when the play/pause button is pressed; true: it has been dealt with (the
+    // window's F4 does the same while it drives playback itself).
+    void setPlayPauseOverride(std::function<bool()> f) { playPauseOverride_ = std::move(f); }
 
 signals:
     // The learner chose another speed, on the control or by a key.
@@ -58,4 +64,5 @@ private:
     int shownMute = -1;
     int speed_ = 100;
     bool updating = false;   // the change comes from refresh(), not from the user
+    std::function<bool()> playPauseOverride_;
 };

@@ -125,6 +125,11 @@ void tick(Form1State &st, Player &mp, MonitorView &view, EngineLoop *loop, Statu
     if (const auto q = readPosition(mp))
         writeStatus(st, f32(*q), view, status);
 
+    if (loop && loop->suspended) {
+        handOver(mp, loop, std::nullopt, std::nullopt);
+        return;
+    }
+
     // 8. Back to the start point once playback has left the region. The state is read even
     //    when the position is inside; a failed read still seeks.
     const float endLimit = f32(static_cast<double>(st.EndPos) - 0.03);

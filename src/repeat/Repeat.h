@@ -67,6 +67,9 @@ public:
 // nothing. Only a change is handed over.
 struct EngineLoop {
     std::optional<double> a, b;
+    // Someone else (the sentence drill) runs the passes: the monitor neither sends playback back
+    // to the start point nor hands the engine a loop.
+    bool suspended = false;
 };
 
 // The values the status line was last built from, so a tick where nothing moved builds no

@@ -25,6 +25,7 @@ struct Entry {
     QKeySequence key;
     int picture;   // 0: none
     QKeySequence alt = {};   // a second key
+    bool checkable = false;  // switches a mode of ours on and off
 };
 
 const QKeySequence none;
@@ -72,12 +73,13 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"actNextSentence", u"下一句", QKeySequence(Qt::Key_F9), 0},
              {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
              {"actSentenceList", u"句子列表", ctrl(Qt::Key_T), 0},
+             {"actDrill", u"逐句跟练", ctrl(Qt::Key_R), 0, none, true},
              {"sp0", u"-", none, 0},
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
              {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
              {"speedNormal", u"原速", ctrl(Qt::Key_0), 0},
              {"sp1", u"-", none, 0},
-             {"actDictation", u"听写模式", ctrl(Qt::Key_D), 0},
+             {"actDictation", u"听写模式", ctrl(Qt::Key_D), 0, none, true},
              {"actCheck", u"批改", QKeySequence(Qt::Key_F10), 0},
          }},
         {{"mnuA", u"关于(&A)", none, 0},
@@ -144,8 +146,7 @@ TEST(Menus, TheTreeEntryByEntry)
             }
             EXPECT_TRUE(a->isEnabled());
             EXPECT_TRUE(a->isVisible());
-            // The one mode switch shows its check mark.
-            EXPECT_EQ(a->isCheckable(), QByteArrayView(e.name) == "actDictation");
+            EXPECT_EQ(a->isCheckable(), e.checkable);
         }
     }
 }
