@@ -213,7 +213,7 @@ TEST(DictationWindow, DictationFileBesideTheLessonOrInTheDocumentsFolder)
 // On the real player: a click on a sentence of the result loops that sentence of the recording.
 TEST(DictationWindow, AClickOnASentenceLoopsIt)
 {
-    const spoken::LessonFile f(3, 5, 30.0);
+    const spoken::LessonFile f(3, 7, 30.0);
     ASSERT_TRUE(f.lesson) << f.why.toStdString();
     ASSERT_TRUE(writeAll(f.dir.filePath(QStringLiteral("lesson.txt")), "One sentence here. A second one! And the third?\r\n"));
     MpvPlayer mp(QStringLiteral("null"));

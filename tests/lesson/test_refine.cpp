@@ -80,9 +80,9 @@ TEST(FitToSound, FromTheFramesConsecutiveLinesStayApart)
     const std::string soft = rep('.', 42) + rep('-', 8) + rep('#', 100) + rep('-', 8) + rep('.', 42);
     const lesson::Transcript s = lesson::fitToSound({{0.25, 1.9, "a", {}}}, frames(soft));
     EXPECT_LT(s[0].start, 0.40);
-    EXPECT_GE(s[0].start, 0.32);
+    EXPECT_GE(s[0].start, 0.32 - 1e-9);   // 100 ms before the first soft sound, at the most
     EXPECT_GT(s[0].end, 1.60);
-    EXPECT_LE(s[0].end, 1.68);
+    EXPECT_LE(s[0].end, 1.68 + 1e-9);
 
     // A line the frames do not reach yet, and a recording with no pauses to tell.
     EXPECT_EQ(lesson::fitToSound({{0.2, 3.5, "a", {}}}, frames(p)).at(0).end, 3.5);
