@@ -240,10 +240,8 @@ void Form1::showSentenceList()
                 sentenceList_->setHeard(i);
                 return;
             }
-            if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
+            if (!loopSentence(i))
                 return;
-            repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
-            wakeMonitor();
             heard_ = i;
             sentenceList_->setHeard(i);
         });
@@ -323,8 +321,7 @@ void Form1::tick()
             takeSentences();
     }
     MpPanel->refresh();
-    if (playable_.cutShort() != shownPlayable_)
-        followPlayableLength();
+    followPlayableLength();
     // The list moves only when the heard sentence changes.
     followHeard();
     if (repeat::CanRest(mp_))
@@ -516,10 +513,17 @@ void Form1::loopCheckedSentence(int source)
         return;
     }
     checkWindow_->setNotice({});
-    if (repeat::LoopSentence(st, mp_, sentences_, source)) {
-        repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
-        wakeMonitor();
-    }
+    loopSentence(source);
+}
+
+bool Form1::loopSentence(int i)
+{
+    // As F9 does: the region shown at once, the monitor woken to loop it.
+    if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
+        return false;
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    wakeMonitor();
+    return true;
 }
 
 void Form1::createDrill()

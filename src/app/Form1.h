@@ -191,6 +191,8 @@ private:
     double barLength() const;
     // The reference's sentence (by its index) looped, when it can be told in the recording.
     void loopCheckedSentence(int source);
+    // Sentence i as the repeat region, playing; false when there is no such sentence.
+    bool loopSentence(int i);
     // Once the sound is known to end long before the length the file states, that length is
     // left for the one that plays, the region kept within it, and the panel tells the learner.
     void followPlayableLength();

@@ -95,7 +95,9 @@ TEST(PlayableLength, ATruncatedMp3ShowsTheLengthThatPlaysAndIsCalledDamaged)
             << w.st.MediaLen;
         EXPECT_EQ(notice->text(), QStringLiteral("损坏的文件: 只能播放 ") + repeat::Ms2t(len));
         // The region, the status line, the slider and the bar stand for the length that plays.
-        EXPECT_EQ(w.st.EndPos, repeat::f32(double(len) - 0.03));
+        // The end point is set once the player's own length has been read, which may come after.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.st.EndPos == repeat::f32(double(len) - 0.03); }, 10000))
+            << w.st.EndPos;
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.lblSE->text().endsWith(QLatin1Char('/') + repeat::Ms2t(len)); }, 10000))
             << w.lblSE->text().toStdString();
         EXPECT_NEAR(slider->maximum(), decoded * 1000, 1);
