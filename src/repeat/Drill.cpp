@@ -134,10 +134,12 @@ double Drill::endOf(const Bounds &b) const
     return e;
 }
 
-void Drill::stopAtEnd(const Bounds &b, int passesLeft)
+void Drill::stopAtEnd(const Bounds &b, int doneBefore)
 {
     // With no gap the player goes back for the passes after the first itself, sample to sample.
-    const int repeats = !straightOn() ? 0 : choices.passes > 0 ? std::max(0, passesLeft - 1) : -1;
+    straight_ = straightOn();
+    const int repeats = !straight_ ? 0 : choices.passes > 0 ? std::max(0, choices.passes - doneBefore - 1) : -1;
+    playerStopsAfter_ = repeats < 0 ? std::numeric_limits<int>::max() : doneBefore + repeats + 1;
     mp_.setStopAt(endOf(b), repeats, b.start);
 }
 
@@ -215,7 +217,7 @@ void Drill::prepare(double untilMs)
     const bool next = pendingNext_ >= 0 && pendingNext_ < int(s.size());
     const Bounds b = next ? s[std::size_t(pendingNext_)] : cur_;
     // The stop before the seek: a stop short of where the seek lands would end playback there.
-    stopAtEnd(b, next ? choices.passes : choices.passes - done_);
+    stopAtEnd(b, next ? 0 : done_);
     target_ = b.start;
     mp_.setCurrentPosition(target_);
     phase_ = Phase::Gap;
@@ -254,7 +256,7 @@ void Drill::play()
 void Drill::timeRest()
 {
     dueMs_ = anchorMs_ + reopenMs_ + std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0);
-    timer_.wakeAfter(dueMs_ - timer_.nowMs() + (straightOn() ? kStraightOnMs : kTailMs));
+    timer_.wakeAfter(dueMs_ - timer_.nowMs() + (straight_ ? kStraightOnMs : kTailMs));
 }
 
 void Drill::passDone(double endedMs)
@@ -273,7 +275,7 @@ void Drill::passDone(double endedMs)
         // predecessor's end holds the output silent.
         if (straightOn()) {
             const Bounds b = sentences_()[std::size_t(pendingNext_)];
-            stopAtEnd(b, choices.passes);
+            stopAtEnd(b, 0);
             mp_.setCurrentPosition(b.start);
             goOn();
             return;
@@ -288,7 +290,7 @@ void Drill::passDone(double endedMs)
 void Drill::wake()
 {
     if (phase_ == Phase::Pass) {
-        if (straightOn() && (choices.passes == 0 || done_ + 1 < choices.passes)) {
+        if (straight_ && done_ + 1 < playerStopsAfter_ && (choices.passes == 0 || done_ + 1 < choices.passes)) {
             // The player has gone back to the start by itself: the next pass is timed from there.
             ++done_;
             anchorMs_ = dueMs_;

@@ -118,7 +118,7 @@ private:
     double endOf(const Bounds &b) const;     // where a pass of b ends: short of the media's end
     double passEnd() const { return endOf(cur_); }
     bool straightOn() const { return choices.gap == DrillGap::None; }
-    void stopAtEnd(const Bounds &b, int passesLeft);   // the player's stop for b's passes
+    void stopAtEnd(const Bounds &b, int doneBefore);   // the player's stop for b's passes
 
     void moveTo(int index);                  // a sentence's first pass, after a short lead-in
     void prepare(double untilMs);            // paused on the start until then
@@ -150,6 +150,10 @@ private:
     double target_ = 0;       // where the gap waits: the start of the pass to come
     bool leadIn_ = false;     // the gap leads into a pass rather than follows one
     int pendingNext_ = -1;    // after the last pass of a sentence: the one its gap leads to
+    // What the player was last told: back to the start by itself (no gap), until this many
+    // passes of the sentence are done. The choices may change meanwhile.
+    bool straight_ = false;
+    int playerStopsAfter_ = 0;
 };
 
 }  // namespace repeat

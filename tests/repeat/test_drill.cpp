@@ -216,6 +216,51 @@ TEST(Drill, PassesAndGapsForEveryChoice)
     }
 }
 
+// The choices changed in the panel during the first pass: the player goes on as it was told until
+// the drill tells it anew, so every pass is still heard whole and none is left silent; the new
+// passes count from there.
+TEST(Drill, ChoicesChangedDuringAPass)
+{
+    const struct {
+        const char *what;
+        repeat::DrillChoices from, to;
+        std::vector<int> passes;   // heard of each sentence
+    } cases[] = {
+        {"no gap, then a gap", {3, DrillGap::None}, {3, DrillGap::Once}, {3, 3, 3}},
+        {"a gap, then none", {3, DrillGap::Once}, {3, DrillGap::None}, {3, 3, 3}},
+        {"no gap, more passes", {3, DrillGap::None}, {5, DrillGap::None}, {5, 5, 5}},
+        {"no gap, endless", {3, DrillGap::None}, {0, DrillGap::None}, {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r(c.from.passes, c.from.gap);
+        ASSERT_TRUE(r.drill.start());
+        r.runUntil(400);
+        r.drill.choices = c.to;
+        const double until = c.to.passes ? 1e6 : 12000;
+        r.runUntil(until);
+        std::vector<Heard> heard = hear(r.calls, 1.0, until);
+        if (!c.to.passes)
+            heard.pop_back();   // cut off by the test mid-pass
+        std::vector<int> perSentence(r.sentences.size());
+        for (const Heard &h : heard) {
+            int i = 0;
+            while (i < int(r.sentences.size()) && r.sentences[std::size_t(i)].start != h.from)
+                ++i;
+            ASSERT_LT(i, int(r.sentences.size())) << "heard from " << h.from;
+            EXPECT_EQ(h.to, double(r.sentences[std::size_t(i)].end));
+            ++perSentence[std::size_t(i)];
+        }
+        if (c.to.passes) {
+            EXPECT_EQ(perSentence, c.passes);
+        } else {
+            // Endless: still the first sentence, heard all along (no silent pass).
+            EXPECT_EQ(perSentence[1], 0);
+            EXPECT_GE(perSentence[0], 11);
+        }
+    }
+}
+
 TEST(Drill, StartsOnTheSentenceHeardTheNextInAPauseTheFirstBeforeAny)
 {
     const struct {
