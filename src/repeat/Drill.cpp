@@ -363,6 +363,14 @@ void Drill::check()
         speed_ = sp;
         timeRest();
     }
+    // A gap or fewer passes chosen while the player goes back by itself: it stops at this pass's
+    // end instead, and the drill goes on from there as now chosen.
+    if (straight_ && (!straightOn() || (choices.passes > 0 && choices.passes < playerStopsAfter_))) {
+        mp_.setStopAt(passEnd(), 0, cur_.start);
+        straight_ = false;
+        playerStopsAfter_ = done_ + 1;
+        timeRest();
+    }
 }
 
 bool Drill::pauseKey()

@@ -134,7 +134,15 @@ std::vector<Heard> hear(const std::vector<Call> &calls, double speed, double unt
         }
     }
     upTo(untilMs);
-    return out;
+    // A call that did not move playback (a new stop ahead) leaves one stretch, not two.
+    std::vector<Heard> merged;
+    for (const Heard &h : out) {
+        if (!merged.empty() && merged.back().to == h.from && merged.back().untilMs == h.atMs)
+            merged.back().to = h.to, merged.back().untilMs = h.untilMs;
+        else
+            merged.push_back(h);
+    }
+    return merged;
 }
 
 }  // namespace
@@ -216,9 +224,9 @@ TEST(Drill, PassesAndGapsForEveryChoice)
     }
 }
 
-// The choices changed in the panel during the first pass: the player goes on as it was told until
-// the drill tells it anew, so every pass is still heard whole and none is left silent; the new
-// passes count from there.
+// The choices changed in the panel during the first pass, seen by the next tick: every pass is
+// still heard whole and none is left silent. The player that goes back by itself is told to stop
+// when a gap or fewer passes are chosen; more passes are told it when its own run out.
 TEST(Drill, ChoicesChangedDuringAPass)
 {
     const struct {
@@ -227,6 +235,7 @@ TEST(Drill, ChoicesChangedDuringAPass)
         std::vector<int> passes;   // heard of each sentence
     } cases[] = {
         {"no gap, then a gap", {3, DrillGap::None}, {3, DrillGap::Once}, {3, 3, 3}},
+        {"no gap, fewer passes", {3, DrillGap::None}, {1, DrillGap::None}, {1, 1, 1}},
         {"a gap, then none", {3, DrillGap::Once}, {3, DrillGap::None}, {3, 3, 3}},
         {"no gap, more passes", {3, DrillGap::None}, {5, DrillGap::None}, {5, 5, 5}},
         {"no gap, endless", {3, DrillGap::None}, {0, DrillGap::None}, {0, 0, 0}},
@@ -237,6 +246,7 @@ TEST(Drill, ChoicesChangedDuringAPass)
         ASSERT_TRUE(r.drill.start());
         r.runUntil(400);
         r.drill.choices = c.to;
+        r.drill.check();
         const double until = c.to.passes ? 1e6 : 12000;
         r.runUntil(until);
         std::vector<Heard> heard = hear(r.calls, 1.0, until);
