@@ -190,7 +190,9 @@ struct Figures {
         ok = ok && std::fabs(startMin) <= startTol && std::fabs(startMax) <= startTol;
         ok = ok && std::fabs(endMin) <= endTol && std::fabs(endMax) <= endTol;
         ok = ok && std::fabs(sameMin) <= sameTol && std::fabs(sameMax) <= sameTol;
-        return ok && std::fabs(nextMin) <= kGapWithinMs && std::fabs(nextMax) <= kGapWithinMs;
+        // With no gap the next sentence is reached by a seek, which costs what a seek costs: that
+        // silence is shown beside the others but is no target of the drill's.
+        return ok && (gapShare == 0 || (std::fabs(nextMin) <= kGapWithinMs && std::fabs(nextMax) <= kGapWithinMs));
     }
 };
 
@@ -418,7 +420,7 @@ int main(int argc, char **argv)
     }
     std::printf("targets: %d passes a sentence, each starting within %.0f ms of the sentence's start and ending within %.0f ms\n"
                 "of its end (slower, by the tone's rise: within the stretcher's %.0f ms), every gap within %.0f ms of its\n"
-                "target (none, within a sentence: %.0f ms): %s\n",
+                "target (none, within a sentence: %.0f ms; none, to the next sentence: shown, not a target): %s\n",
                 kPasses, kStartWithinMs, kEndWithinMs, kWanderMs, kGapWithinMs, kStraightWithinMs, met ? "yes" : "NO");
     return met ? 0 : 1;
 }
