@@ -47,12 +47,15 @@ void FileCombo::showPopup()
     if (!popup || popup == window() || !s)
         return;
     const QRect avail = s->availableGeometry();
-    const int left = std::clamp(mapToGlobal(QPoint(0, 0)).x(), avail.left(), avail.right());
-    // From the box towards the screen's right edge, and no wider than half the screen; never
-    // narrower than the box itself.
-    const int room = std::max(width(), std::min(avail.width() / 2, avail.right() + 1 - left));
-    if (popup->width() <= room && popup->x() >= left)
+    // As wide as the longest name (with the frame and the scroll bar), never narrower than the
+    // box and never wider than half the screen; from the box's left edge, moved left only as far
+    // as keeps it on the screen.
+    const int frame = popup->width() - view()->viewport()->width();
+    const int names = view()->sizeHintForColumn(0) + std::max(0, frame);
+    const int w = std::max(width(), std::min(avail.width() / 2, names));
+    const int boxLeft = mapToGlobal(QPoint(0, 0)).x();
+    const int x = std::max(avail.left(), std::min(boxLeft, avail.right() + 1 - w));
+    if (popup->width() == w && popup->x() == x)
         return;
-    popup->setGeometry(std::max(avail.left(), std::min(left, avail.right() + 1 - room)), popup->y(),
-                       std::min(popup->width(), room), popup->height());
+    popup->setGeometry(x, popup->y(), w, popup->height());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The drop-down list of a folder's audio files. A folder of a hundred lessons would fill the
 // screen from top to bottom, and a long name would stretch the list across it: the list shows
-// at most kRows names at a time, is no wider than half the screen, names longer than that lose
-// their middle (where lesson names differ least), and each entry's tooltip is its whole name.
+// at most kRows names at a time, is as wide as its names but no wider than half the screen,
+// names longer than that lose their middle (where lesson names differ least), and each entry's
+// tooltip is its whole name.
 #include <QComboBox>
 
 class FileCombo : public QComboBox {

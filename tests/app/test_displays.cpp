@@ -134,9 +134,9 @@ TEST(DropDown, ALongNameKeepsTheListWithinTheScreen)
     const QRect avail = t.w.screen()->availableGeometry();
     const int left = t.w.Combo1->mapToGlobal(QPoint(0, 0)).x();
     EXPECT_TRUE(avail.contains(popup->frameGeometry())) << popup->x() << " " << popup->width();
-    EXPECT_EQ(popup->x(), left);
-    EXPECT_LE(popup->frameGeometry().right(), avail.right());
-    EXPECT_GE(popup->width(), t.w.Combo1->width());
+    // Half the screen wide, from the box's left edge unless that would run off the screen.
+    EXPECT_EQ(popup->width(), std::max(t.w.Combo1->width(), avail.width() / 2));
+    EXPECT_EQ(popup->x(), std::min(left, avail.right() + 1 - popup->width()));
     // Too long for that: shown with its middle left out, its beginning and end in sight.
     EXPECT_LT(popup->width(), QFontMetrics(t.w.Combo1->view()->font()).horizontalAdvance(longName));
     EXPECT_EQ(t.w.Combo1->view()->textElideMode(), Qt::ElideMiddle);
@@ -168,10 +168,19 @@ TEST(DropDown, AFolderOfManyFilesShowsFifteenRowsAtATime)
     EXPECT_GE(rowsShown, 10);
     EXPECT_LE(rowsShown, 16);
     EXPECT_LE(popup->width(), avail.width() / 2);
+    // The room there is, is used: more of each name than the box's own width would show.
+    EXPECT_GT(popup->width(), t.w.Combo1->width());
     EXPECT_TRUE(avail.contains(popup->frameGeometry()));
     t.w.Combo1->hidePopup();
     for (const int i : {0, 77, 149})
         EXPECT_EQ(t.w.Combo1->itemData(i, Qt::ToolTipRole).toString(), names[i]);
+    // Short names: no wider than they need, and never narrower than the box.
+    t.w.Combo1->clear();
+    t.w.Combo1->addItems({QStringLiteral("1.mp3"), QStringLiteral("2.mp3")});
+    t.w.Combo1->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+    EXPECT_EQ(popup->width(), t.w.Combo1->width());
+    t.w.Combo1->hidePopup();
 }
 
 // A press on the region bar sets the point under it: the pixel, in twips, over the bar's width in
