@@ -9,9 +9,11 @@
 // a slow rise on the right, whose level says which media moment is heard, with digital silence
 // between the sentences.
 //
-// Targets, at 1.0 and 0.7 times: every pass starts within 1 ms of its sentence's start and is
-// whole, every gap is within 20 ms of its target, and each sentence gets exactly three passes.
-// Exits with 1 on a miss.
+// Targets, at 1.0 and 0.7 times: every pass starts within 1 ms of its sentence's start and ends
+// within 1 ms of its end (the player cuts the sound there: nothing of the next word is heard),
+// every gap is within 20 ms of its target, and each sentence gets exactly three passes. A third
+// run at 1.0 with no gap: a sentence's passes follow each other on the sample (within 1 ms), the
+// next sentence within the 20 ms. Exits with 1 on a miss.
 #include "BenchSupport.h"
 #include "app/DrillBar.h"
 #include "core/Form1State.h"
@@ -44,7 +46,9 @@ constexpr int kRate = 44100;
 constexpr double kLength = 9.0;   // seconds of lesson
 const std::vector<repeat::Bounds> kSentences = {{1.0f, 2.5f}, {3.5f, 5.5f}, {6.5f, 7.7f}};
 constexpr int kPasses = 3;
-constexpr double kStartWithinMs = 1, kGapWithinMs = 20;
+constexpr double kStartWithinMs = 1, kEndWithinMs = 1, kGapWithinMs = 20;
+// With no gap, between the passes of a sentence: the engine goes back by itself, on the sample.
+constexpr double kStraightWithinMs = 1;
 // Scaletempo2 takes each stretch from up to its search interval (30 ms) away from its nominal
 // place, so slower the media moment heard at a pass's end is known only that closely.
 constexpr double kWanderMs = 30;
@@ -164,12 +168,13 @@ std::vector<Run> toneRuns(const std::vector<qint16> &s)
 
 struct Figures {
     double speed = 1;
+    double gapShare = 0.5;     // of the pass; 0: no gap
     int passes[3] = {0, 0, 0};
     int others = 0;            // runs that are no pass of a sentence (the lead-in before the drill)
     double startMin = 1e9, startMax = -1e9;   // first moment heard - sentence start, ms
-    double shortMax = 0;       // how much of a sentence's end the passes missed at most, ms
-    double overMax = 0;        // heard past the sentence's end at most, ms
-    double gapErrMin = 1e9, gapErrMax = -1e9; // silence between passes - its target, ms
+    double endMin = 1e9, endMax = -1e9;       // last moment heard - sentence end, ms
+    // Silence between passes - its target, ms: within a sentence's passes, and before the next one.
+    double sameMin = 1e9, sameMax = -1e9, nextMin = 1e9, nextMax = -1e9;
     int gaps = 0;
     bool ran = false;
     long bad = 0;
@@ -177,12 +182,17 @@ struct Figures {
     bool met(bool counter) const
     {
         const double startTol = counter ? kStartWithinMs : kWanderMs;
+        const double endTol = counter ? kEndWithinMs : kWanderMs;
+        const double sameTol = gapShare > 0 ? kGapWithinMs : kStraightWithinMs;
         bool ok = ran && bad == 0 && gaps == 3 * kPasses - 1;
         for (int p : passes)
             ok = ok && p == kPasses;
         ok = ok && std::fabs(startMin) <= startTol && std::fabs(startMax) <= startTol;
-        ok = ok && shortMax <= (counter ? 0 : kWanderMs);
-        return ok && std::fabs(gapErrMin) <= kGapWithinMs && std::fabs(gapErrMax) <= kGapWithinMs;
+        ok = ok && std::fabs(endMin) <= endTol && std::fabs(endMax) <= endTol;
+        ok = ok && std::fabs(sameMin) <= sameTol && std::fabs(sameMax) <= sameTol;
+        // With no gap the next sentence is reached by a seek, which costs what a seek costs: that
+        // silence is shown beside the others but is no target of the drill's.
+        return ok && (gapShare == 0 || (std::fabs(nextMin) <= kGapWithinMs && std::fabs(nextMax) <= kGapWithinMs));
     }
 };
 
@@ -190,6 +200,7 @@ Figures measure(const std::vector<Run> &runs, double speed, double gapShare, boo
 {
     Figures f;
     f.speed = speed;
+    f.gapShare = gapShare;
     const Run *last = nullptr;
     int lastSentence = -1;
     for (const Run &r : runs) {
@@ -213,8 +224,8 @@ Figures measure(const std::vector<Run> &runs, double speed, double gapShare, boo
         // after each tone, so the pass is whole when its sound lasts the sentence's length.
         const double passMs = (b.end - b.start) / speed * 1000;
         const double heardPast = counter ? (r.lastMedia - b.end) * 1000 : double(r.frames) * 1000 / kRate - passMs;
-        f.shortMax = std::max(f.shortMax, -heardPast);
-        f.overMax = std::max(f.overMax, heardPast);
+        f.endMin = std::min(f.endMin, heardPast);
+        f.endMax = std::max(f.endMax, heardPast);
         if (last) {
             // The silence heard after the last pass, against half that pass's sentence as heard.
             const repeat::Bounds p = kSentences[std::size_t(lastSentence)];
@@ -225,8 +236,9 @@ Figures measure(const std::vector<Run> &runs, double speed, double gapShare, boo
             const double endAt = counter ? double(last->at + last->frames) - std::max(0.0, last->lastMedia - p.end) * kRate
                                          : double(last->at) + (p.end - p.start) / speed * kRate;
             const double err = (double(r.at) - endAt) * 1000 / kRate - want;
-            f.gapErrMin = std::min(f.gapErrMin, err);
-            f.gapErrMax = std::max(f.gapErrMax, err);
+            double &lo = k == lastSentence ? f.sameMin : f.nextMin, &hi = k == lastSentence ? f.sameMax : f.nextMax;
+            lo = std::min(lo, err);
+            hi = std::max(hi, err);
             ++f.gaps;
         }
         last = &r;
@@ -236,7 +248,7 @@ Figures measure(const std::vector<Run> &runs, double speed, double gapShare, boo
 }
 
 // Plays the lesson through the drill; true when it ran to its end.
-bool drill(const QString &file, double speed)
+bool drill(const QString &file, double speed, repeat::DrillGap gap)
 {
     MpvPlayer mpv(QStringLiteral("pulse"));
     Form1State st;
@@ -246,7 +258,7 @@ bool drill(const QString &file, double speed)
     std::unique_ptr<repeat::Drill> d;
     DrillTimerQt timer([&d] { d->wake(); });
     d = std::make_unique<repeat::Drill>(st, mpv, loop, timer, [] { return std::span<const repeat::Bounds>(kSentences); });
-    d->choices = {kPasses, repeat::DrillGap::Half};
+    d->choices = {kPasses, gap};
     // DRILL_PRECISION_VERBOSE=1 tells where the drill is at each change.
     if (qEnvironmentVariableIntValue("DRILL_PRECISION_VERBOSE"))
         d->changed = [&] {
@@ -346,7 +358,13 @@ int main(int argc, char **argv)
     QThread::msleep(300);
 
     std::vector<Figures> rows;
-    for (const double speed : {1.0, 0.7}) {
+    const struct {
+        double speed;
+        repeat::DrillGap gap;
+        double share;
+    } runs[] = {{1.0, repeat::DrillGap::Half, 0.5}, {0.7, repeat::DrillGap::Half, 0.5}, {1.0, repeat::DrillGap::None, 0}};
+    for (const auto &run : runs) {
+        const double speed = run.speed;
         const bool counter = speed == 1.0;
         const QString lesson = dir.filePath(counter ? QStringLiteral("counter.wav") : QStringLiteral("tone.wav"));
         writeLesson(lesson, counter);
@@ -360,7 +378,7 @@ int main(int argc, char **argv)
         t.restart();
         while (QFile(raw).size() < 4 * 441 && t.elapsed() < 5000)
             QThread::msleep(10);
-        const bool ran = drill(lesson, speed);
+        const bool ran = drill(lesson, speed, run.gap);
         stopChild(rec);
         QFile f(raw);
         f.open(QIODevice::ReadOnly);
@@ -368,38 +386,41 @@ int main(int argc, char **argv)
         std::vector<qint16> s(std::size_t(bytes.size() / 2));
         std::memcpy(s.data(), bytes.constData(), s.size() * 2);
         long bad = 0;
-        Figures fig = measure(counter ? counterRuns(s, bad) : toneRuns(s), speed, 0.5, counter);
+        Figures fig = measure(counter ? counterRuns(s, bad) : toneRuns(s), speed, run.share, counter);
         fig.ran = ran;
         fig.bad = bad;
         rows.push_back(fig);
         if (const QString keep = qEnvironmentVariable("DRILL_PRECISION_KEEP"); !keep.isEmpty())
-            writeBytes(keep + QStringLiteral("/drill-%1.wav").arg(speed, 0, 'f', 1),
+            writeBytes(keep + QStringLiteral("/drill-%1-gap%2.wav").arg(speed, 0, 'f', 1).arg(run.share),
                        wavHeader(kRate, 2, quint32(bytes.size())) + bytes);
     }
     stopChild(keeper);
     stopChild(daemon);
 
-    std::printf("\nSentence drill: 3 sentences (1.5, 2.0, 1.2 s) x %d passes, a gap of 0.5x the pass after\n"
-                "each, through a null sink kept running at a low latency (ms; start = first moment heard - the\n"
-                "sentence's start; short = of its end not heard; over = heard past its end; gap = the\n"
-                "silence after a pass, from its sentence's end, - its target; 1.0x reads the frames, 0.7x\n"
-                "the tone's rise, which a stretcher moves by up to %.0f ms)\n\n",
+    std::printf("\nSentence drill: 3 sentences (1.5, 2.0, 1.2 s) x %d passes, a gap of 0.5x the pass (or none)\n"
+                "after each, through a null sink kept running at a low latency (ms; start = first moment heard -\n"
+                "the sentence's start; end = last moment heard - its end, below 0 cut short, above 0 the next\n"
+                "word heard; gap = the silence after a pass, from its sentence's end, - its target, before a\n"
+                "pass of the same sentence and of the next; 1.0x reads the frames, 0.7x the tone's rise, which a stretcher moves by up to %.0f ms)\n\n",
                 kPasses, kWanderMs);
-    std::printf("%-6s %-14s %14s %8s %8s %16s %6s %s\n", "speed", "passes", "start", "short", "over", "gap", "other", "met");
+    std::printf("%-6s %-6s %-10s %14s %14s %16s %16s %6s %s\n", "speed", "gap", "passes", "start", "end", "gap, same",
+                "gap, next", "other", "met");
     bool met = true;
     for (const Figures &f : rows) {
         char passes[32];
         std::snprintf(passes, sizeof passes, "%d/%d/%d", f.passes[0], f.passes[1], f.passes[2]);
         const bool ok = f.met(f.speed == 1.0);
         met = met && ok;
-        std::printf("%-6.2f %-14s %14s %8.2f %8.2f %16s %6d %s\n", f.speed, passes,
-                    f.startMax >= f.startMin ? range(f.startMin, f.startMax).c_str() : "n/a", f.shortMax, f.overMax,
-                    f.gaps ? range(f.gapErrMin, f.gapErrMax).c_str() : "n/a", f.others,
+        std::printf("%-6.2f %-6s %-10s %14s %14s %16s %16s %6d %s\n", f.speed, f.gapShare > 0 ? "0.5x" : "none", passes,
+                    f.startMax >= f.startMin ? range(f.startMin, f.startMax).c_str() : "n/a",
+                    f.endMax >= f.endMin ? range(f.endMin, f.endMax).c_str() : "n/a",
+                    f.sameMax >= f.sameMin ? range(f.sameMin, f.sameMax).c_str() : "n/a",
+                    f.nextMax >= f.nextMin ? range(f.nextMin, f.nextMax).c_str() : "n/a", f.others,
                     !f.ran ? "did not run" : ok ? "yes" : "NO");
     }
-    std::printf("targets: %d passes a sentence, each starting within %.0f ms of the sentence's start (slower, by the tone's\n"
-                "rise: within the stretcher's %.0f ms) and whole (slower: within the stretcher's %.0f ms), every gap within\n"
-                "%.0f ms of its target: %s\n",
-                kPasses, kStartWithinMs, kWanderMs, kWanderMs, kGapWithinMs, met ? "yes" : "NO");
+    std::printf("targets: %d passes a sentence, each starting within %.0f ms of the sentence's start and ending within %.0f ms\n"
+                "of its end (slower, by the tone's rise: within the stretcher's %.0f ms), every gap within %.0f ms of its\n"
+                "target (none, within a sentence: %.0f ms; none, to the next sentence: shown, not a target): %s\n",
+                kPasses, kStartWithinMs, kEndWithinMs, kWanderMs, kGapWithinMs, kStraightWithinMs, met ? "yes" : "NO");
     return met ? 0 : 1;
 }

@@ -97,11 +97,11 @@ struct Levels {
     Envelope background, sound, edge;
 };
 
-Levels levels(const Envelope &env, float loud, const SentenceRules &rules)
+Levels levels(const Envelope &env, const Envelope &floor, const std::vector<bool> &quietFrames, float loud,
+              const SentenceRules &rules)
 {
     const int n = int(env.size()), reach = rules.backgroundReachFrames;
-    const Envelope floor = slidingMinimum(env, reach);
-    auto quiet = [&](int k) { return env[std::size_t(k)] < floor[std::size_t(k)] + rules.soundAboveDb; };
+    auto quiet = [&](int k) { return quietFrames[std::size_t(k)]; };
     // Where no pause lies within reach (a long stretch of unbroken sound) the quietest frames
     // around are sound too: the background stays within reach of the whole recording's quiet.
     const float highest = percentile(env, 0.1) + float(rules.backgroundRangeDb);
@@ -125,7 +125,8 @@ Levels levels(const Envelope &env, float loud, const SentenceRules &rules)
         const float middle =
             std::min(highest, count > 0 ? dbOf(percentileStep(hist, count, 0.5)) : floor[std::size_t(block)]);
         // Measured below the middle, which the soft sounds of speech among the quiet frames leave alone.
-        const float sway = count > 0 ? middle - dbOf(percentileStep(hist, count, 0.1)) : 0;
+        // A spread wider than any background sways is two of them, a tail over true quiet, say.
+        const float sway = std::min(float(rules.maxSwayDb), count > 0 ? middle - dbOf(percentileStep(hist, count, 0.1)) : 0);
         const auto end = out.background.begin() + std::min(n, block + kBlock);
         std::fill(out.background.begin() + block, end, middle);
         std::fill(out.sound.begin() + block, out.sound.begin() + std::min(n, block + kBlock),
@@ -136,6 +137,42 @@ Levels levels(const Envelope &env, float loud, const SentenceRules &rules)
     return out;
 }
 
+
+// A sentence often ends in a stop: its closure, a few frames of quiet, then a soft release (and
+// maybe a second) that in noise stands only a few dB above the background, where the rule of the
+// edges, which stops where the envelope rises again, leaves it out. A short burst that close to
+// the end, clearly above the edge level but never reaching the sound level, is the sentence's
+// last sound. The end of such a burst after `end`, or `end` when none follows.
+int releaseEnd(std::span<const std::uint8_t> energy, const Envelope &env, const Levels &lv, int end,
+               const SentenceRules &rules)
+{
+    const int n = int(env.size());
+    auto e = [&](int k) { return env[std::size_t(k)]; };
+    auto sound = [&](int k) { return lv.sound[std::size_t(k)]; };
+    auto edge = [&](int k) { return lv.edge[std::size_t(k)]; };
+    auto quiet = [&](int k) { return energyDb(energy[std::size_t(k)]) <= edge(k) + rules.releaseAboveEdgeDb; };
+    // The closure: quiet frames, and after them a frame that rises again. Without them the
+    // background is rising as the sentence ends (a chord struck) or dying down after it.
+    int a = end;
+    for (int last = std::min(n - 1, end + rules.closureFrames); a < last && !quiet(a);)
+        ++a;
+    if (!quiet(a))
+        return end;
+    for (int last = std::min(n - 1, a + rules.closureFrames); a < last && quiet(a);)
+        ++a;
+    if (quiet(a) || e(a) > sound(a))
+        return end;
+    int b = a;
+    while (b < n && b - a <= rules.releaseFrames && e(b) > edge(b) && e(b) <= sound(b))
+        ++b;
+    // Sound that goes on or grows is no release.
+    if (b >= n || b - a > rules.releaseFrames || e(b) > sound(b))
+        return end;
+    // The envelope spreads the burst over the frames beside it: the last frame above the edge ends it.
+    while (b > a && energyDb(energy[std::size_t(b - 1)]) <= edge(b - 1))
+        --b;
+    return b > a ? b : end;
+}
 
 // Stretches of sound for certain, reaching out over their soft edges: while the envelope stays
 // above the edge level and keeps falling away from the sound. Where it rises again below the
@@ -168,6 +205,8 @@ std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelo
             ++r.a;
         for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.b - 1); ++i)
             --r.b;
+        for (int next; (next = releaseEnd(energy, env, lv, r.b, rules)) > r.b;)
+            r.b = next;
         if (!runs.empty() && r.a < runs.back().b)
             runs.back().b = std::max(runs.back().b, r.b);
         else
@@ -208,6 +247,27 @@ float steepFall(const Envelope &env, const Levels &lv)
         }
     }
     return count ? percentileStep(hist, count, 0.95) * 0.01f : 0;
+}
+
+// The background measured twice: first among the frames near the quietest around (in babble
+// those are the dips between voices, well below its middle), then among all the frames outside
+// the sound that finds, which is the background as it is heard in the pauses. In a reverberant
+// room the frames outside are the tails: there the first measure stays.
+Levels backgroundLevels(std::span<const std::uint8_t> energy, const Envelope &env, float loud, const SentenceRules &rules)
+{
+    const int n = int(env.size());
+    const Envelope floor = slidingMinimum(env, rules.backgroundReachFrames);
+    std::vector<bool> quiet(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        quiet[std::size_t(k)] = env[std::size_t(k)] < floor[std::size_t(k)] + rules.soundAboveDb;
+    const Levels first = levels(env, floor, quiet, loud, rules);
+    if (steepFall(env, first) < rules.reverberantFall)
+        return first;
+    std::fill(quiet.begin(), quiet.end(), true);
+    const int spread = rules.smoothFrames / 2;
+    for (const Run &r : soundingRuns(energy, env, first, rules))
+        std::fill(quiet.begin() + std::max(0, r.a - spread), quiet.begin() + std::min(n, r.b + spread), false);
+    return levels(env, floor, quiet, loud, rules);
 }
 
 // The room's decay, dB per frame: the median slope of the long falls, past their first 100 ms
@@ -258,6 +318,8 @@ std::vector<Run> splitInReverberantRoom(std::span<const std::uint8_t> energy, co
     // Where the tail falls fast, the sound has fallen further by the time it is gone.
     const double endFall = rules.soundEndFallDb + rules.soundEndFallPerDecay * decay;
     const float hyst = float(rules.syllableRiseDb);
+    // A slower tail blurs both the end and the next rise: a pause there must be longer.
+    const int minPause = rules.reverberantPauseFrames + int(std::lround(rules.reverberantPauseTailDb / std::max(decay, 0.05f)));
     std::vector<Run> out;
     for (const Run &r : runs) {
         int peak = r.a, valley = r.a, start = r.a;
@@ -284,13 +346,16 @@ std::vector<Run> splitInReverberantRoom(std::span<const std::uint8_t> energy, co
                     valley = k;
                 else if (e > env[std::size_t(valley)] + hyst) {
                     // A new syllable rises from the valley: a pause before it when long enough.
-                    if (valley - lastEnd >= rules.reverberantPauseFrames) {
-                        out.push_back({start, std::max(start + 1, lastEnd)});
-                        // The envelope's valley lies before the rise it spreads: the frames
-                        // themselves say where the syllable begins.
-                        start = valley;
-                        while (start + 1 < r.b && energyDb(energy[std::size_t(start)]) <= env[std::size_t(valley)] + hyst)
-                            ++start;
+                    // The envelope's valley lies before the rise it spreads: the frames
+                    // themselves say where the syllable begins.
+                    int onset = valley;
+                    while (onset + 1 < r.b && energyDb(energy[std::size_t(onset)]) <= env[std::size_t(valley)] + hyst)
+                        ++onset;
+                    // A sound that never fell that far before the next rise went on to it.
+                    const int soundEnd = std::min(lastEnd, valley);
+                    if (onset - soundEnd >= minPause) {
+                        out.push_back({start, std::max(start + 1, soundEnd)});
+                        start = onset;
                     }
                     rising = true;
                     peak = k;
@@ -367,7 +432,7 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
         return {};
     const Envelope env = envelope(energy, rules.smoothFrames);
     const float loud = percentile(env, 0.95);
-    const Levels lv = levels(env, loud, rules);
+    const Levels lv = backgroundLevels(energy, env, loud, rules);
     if (loud - percentile(lv.background, 0.5) < rules.minRangeDb)
         return {};
     // In a reverberant room no sound falls faster than the room lets it die away.

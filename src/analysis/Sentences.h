@@ -18,6 +18,8 @@ struct SentenceRules {
     int backgroundReachFrames = 400;   // the background is measured this far either side of a
                                        // frame: a sentence and a pause fit in it; and it lies no
     double backgroundRangeDb = 20;     // more than this above the whole recording's
+    double maxSwayDb = 10;             // its sway counts this much at most: a wider spread is two
+                                       // levels (a room's tail over true quiet), not a sway
     double minRangeDb = 10;            // a recording whose loud frames lie less than this above its
                                        // background has no pauses (silence, steady noise, a tone)
     double soundAboveDb = 8;           // sound for certain: this far above the background, or this
@@ -27,6 +29,9 @@ struct SentenceRules {
     double edgeSways = 1;              // background, or this many times its sway,
     double edgeBelowLoudDb = 50;       // and no lower than this under the loud frames,
     double edgeRiseDb = 0.25;          // as long as it does not rise again by more than this
+    int closureFrames = 12;            // a sentence's last stop: its closure lasts this long at most,
+    int releaseFrames = 15;            // its release this long, standing this far above the edge level
+    double releaseAboveEdgeDb = 2;
     int minPauseFrames = 26;           // a pause is this long at least (a comma's, to 220 ms, is
     double pauseFramesPerHiddenDb = 0.2;   // shorter), longer by this for each dB the edge level
                                        // lies above edgeBelowLoudDb under the loud frames
@@ -39,7 +44,8 @@ struct SentenceRules {
     double syllableRiseDb = 5;         // in a reverberant room a syllable rises this far from the
     double soundEndFallDb = 8;         // tail, and ends where it has fallen this far from its peak,
     double soundEndFallPerDecay = 14;  // and this much more per dB the room's tail falls in a frame;
-    int reverberantPauseFrames = 30;   // from that end to the next syllable's rise, a pause
+    int reverberantPauseFrames = 23;   // from that end to the next syllable's rise, a pause, and
+    double reverberantPauseTailDb = 2.5;   // longer by the time the tail takes to fall this much
     double padSeconds = 0.1;           // the region reaches this far beyond the sound at either end ...
     double padShare = 0.4;             // ... but never more than this share of the pause to the neighbour
 };

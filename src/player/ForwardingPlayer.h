@@ -20,6 +20,7 @@ public:
     std::optional<int> playState() override { return mp.playState(); }
     bool setPlayCount(int n) override { return mp.setPlayCount(n); }
     bool setLoop(std::optional<double> a, std::optional<double> b) override { return mp.setLoop(a, b); }
+    bool setStopAt(std::optional<double> e, int repeats, double from) override { return mp.setStopAt(e, repeats, from); }
     void setEventListener(std::function<void()> l) override { mp.setEventListener(std::move(l)); }
     bool setSpeed(double f) override { return mp.setSpeed(f); }
     std::optional<double> speed() override { return mp.speed(); }

@@ -17,6 +17,9 @@ constexpr const char *kStretcher = "scaletempo2=window-size=12";
 constexpr double kShortOfFileEndS = 0.1;
 // An end reported this close to where the engine's loop ended is that loop's end.
 constexpr double kAtLoopEndS = 0.05;
+// The engine reads this far or less short of a stop: it may have met it already, the output
+// still playing what comes before.
+constexpr double kNearStopS = 0.5;
 
 qint64 nowUs()
 {
@@ -164,8 +167,12 @@ void MpvPlayer::handleEvent(const mpv_event &ev)
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The latest seek has landed; from now on the engine's position is the truth.
-        if (seeks_.restarted())
+        if (seeks_.restarted()) {
             clock_.seekLanded(seeks_.target());
+            armStopLoop();
+            if (restoreAfterSeek_ && !stopAt_)
+                restoreAfterStop();
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         if (ev.data)
@@ -258,6 +265,10 @@ void MpvPlayer::propertyChanged(const mpv_event_property &p)
 // as the loop went away, and took it for the file's end: then it plays on from there.
 void MpvPlayer::endReached()
 {
+    // The stop asked for: the engine has cut the sound there and runs on silent; whoever set it
+    // takes it from here.
+    if (stopAt_)
+        return;
     const std::optional<double> at = engineTimePos();
     if (at && endIsTheLoopsEnd(*at)) {
         loopEnd_.reset();   // passed: met there again, it is the file's end
@@ -325,6 +336,9 @@ bool MpvPlayer::setURL(const QString &url)
     duration_ = -1;
     seeks_.drop();
     loopEnd_.reset();
+    clearStop();
+    if (restoreAfterSeek_)
+        restoreAfterStop();   // the new source starts afresh anyway
     clock_.newSource();
     closer_.holdEnded(false);   // the new source starts at its beginning anyway
 
@@ -524,6 +538,90 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
     const QByteArray sa = fmtNumber(*a).toLatin1(), sb = fmtNumber(*b).toLatin1();
     const bool ok = setProp("ab-loop-a", sa.constData());
     return setProp("ab-loop-b", sb.constData()) && ok;
+}
+
+// The engine's "end" cuts the sound on the sample, as the end of its A-B loop does; with
+// keep-open it then stays at that point. Not paused by the engine (keep-open-pause off): the
+// output still holds the last of the sound, which a pause would keep back from being heard.
+// The file's own loop is off meanwhile, or the engine would take the stop for the media's end and
+// start over.
+// The repeats are the engine's A-B loop with a count, which the engine counts down every time it
+// meets the loop's end, the stop too: handed over while the engine still sits at an earlier stop,
+// it would spend one on that. So it goes once the seek that follows has landed.
+bool MpvPlayer::setStopAt(std::optional<double> end, int repeats, double from)
+{
+    if (!h)
+        return false;
+    if (!end) {
+        clearStop();
+        return true;
+    }
+    if (!std::isfinite(*end) || *end <= 0 || (repeats != 0 && (!std::isfinite(from) || from < 0 || from >= *end)))
+        return false;
+    bool ok = true;
+    if (!stopAt_ && !restoreAfterSeek_) {
+        ok = setProp("loop-file", "no") && ok;
+        ok = setProp("keep-open-pause", "no") && ok;
+    }
+    restoreAfterSeek_ = false;
+    disarmStopLoop();
+    stopAt_ = *end;
+    stopFrom_ = from;
+    stopRepeats_ = repeats;
+    const QByteArray e = fmtNumber(*end).toLatin1();
+    return setProp("end", e.constData()) && ok;
+}
+
+void MpvPlayer::armStopLoop()
+{
+    if (!stopAt_ || stopRepeats_ == 0 || stopLoops_)
+        return;
+    stopLoops_ = true;
+    abActive_ = true;
+    abA_ = stopFrom_;
+    abB_ = *stopAt_;
+    // The count first: at 0 the engine ignores its loop.
+    const QByteArray n = stopRepeats_ < 0 ? QByteArrayLiteral("inf") : QByteArray::number(stopRepeats_);
+    setProp("ab-loop-count", n.constData());
+    const QByteArray a = fmtNumber(abA_).toLatin1(), b = fmtNumber(abB_).toLatin1();
+    setProp("ab-loop-a", a.constData());
+    setProp("ab-loop-b", b.constData());
+}
+
+void MpvPlayer::disarmStopLoop()
+{
+    stopRepeats_ = 0;
+    if (!stopLoops_)
+        return;
+    stopLoops_ = false;
+    abActive_ = false;
+    setProp("ab-loop-a", "no");
+    setProp("ab-loop-b", "no");
+    setProp("ab-loop-count", "inf");
+}
+
+// Still at the stop, or about to be, the engine would take the file's loop given back for the
+// media's end and start it over: that waits until a seek has taken the engine elsewhere.
+void MpvPlayer::clearStop()
+{
+    if (!h || !stopAt_)
+        return;
+    disarmStopLoop();
+    const std::optional<double> at = engineTimePos();
+    const bool atStop = eof_ || !at || *at >= *stopAt_ - kNearStopS;
+    stopAt_.reset();
+    setProp("end", "none");
+    if (atStop)
+        restoreAfterSeek_ = true;
+    else
+        restoreAfterStop();
+}
+
+void MpvPlayer::restoreAfterStop()
+{
+    restoreAfterSeek_ = false;
+    setProp("keep-open-pause", "yes");
+    applyPlayCount();
 }
 
 bool MpvPlayer::setVolume(int percent)

@@ -34,6 +34,7 @@ public:
     std::optional<int> playState() override;
     bool setPlayCount(int count) override;
     bool setLoop(std::optional<double> a, std::optional<double> b) override;
+    bool setStopAt(std::optional<double> end, int repeats, double from) override;
     bool setSpeed(double factor) override;
     std::optional<double> speed() override;
     bool setVolume(int percent) override;
@@ -79,6 +80,10 @@ private:
     bool setProp(const char *name, const char *value);
     void issueSeek(double t);
     void applyPlayCount();
+    void clearStop();
+    void disarmStopLoop();
+    void armStopLoop();
+    void restoreAfterStop();
     void switchOutput(bool closed, bool keepPosition);
     std::optional<double> engineTimePos() const;
     PositionClock::Engine clockInputs() const;
@@ -131,4 +136,13 @@ private:
     bool abActive_ = false;
     double abA_ = 0, abB_ = 0;
     std::optional<double> loopEnd_;
+
+    // Where the engine holds playback ("end"); the loop back to stopFrom_ that comes first, handed
+    // over once the next seek has landed, and whether it has been.
+    std::optional<double> stopAt_;
+    double stopFrom_ = 0;
+    int stopRepeats_ = 0;
+    bool stopLoops_ = false;
+    // The file's loop and the pause at the media's end wait for the engine to leave the stop.
+    bool restoreAfterSeek_ = false;
 };

@@ -17,6 +17,7 @@ public:
     std::optional<int> playState() override { return std::nullopt; }
     bool setPlayCount(int) override { return false; }
     bool setLoop(std::optional<double>, std::optional<double>) override { return false; }
+    bool setStopAt(std::optional<double>, int, double) override { return false; }
     bool setSpeed(double) override { return false; }
     std::optional<double> speed() override { return std::nullopt; }
     bool setVolume(int) override { return false; }

@@ -54,6 +54,13 @@ public:
     // when either is nullopt. The monitor decides the region; the engine executes the jump.
     virtual bool setLoop(std::optional<double> a, std::optional<double> b) = 0;
 
+    // Playback goes no further than `end`: the sound ends on that very sample and the output
+    // runs on, silent, so what a seek plays next still starts on its own sample. With repeats,
+    // from the next seek on the engine first goes back from `end` to `from` that many times
+    // (< 0: for ever), on the sample and with no gap, as its loop does. At the stop the state
+    // still reads playing: the caller pauses or seeks. nullopt: no stop. Another source clears it.
+    virtual bool setStopAt(std::optional<double> end, int repeats, double from) = 0;
+
     // Called on the GUI thread whenever the engine reported something of its own (a state
     // change, a jump, the end of the media, a new file), so a resting monitor can wake up.
     // Players that report nothing of their own keep the default.

@@ -126,12 +126,21 @@ double Drill::speedNow() const
     return s && std::isfinite(*s) && *s > 0 ? *s : 1.0;
 }
 
-double Drill::passEnd() const
+double Drill::endOf(const Bounds &b) const
 {
-    double e = cur_.end;
+    double e = b.end;
     if (const auto d = readDuration(mp_); d && *d > 0 && e > *d - kShortOfEnd)
-        e = std::max(double(cur_.start), *d - kShortOfEnd);
+        e = std::max(double(b.start), *d - kShortOfEnd);
     return e;
+}
+
+void Drill::stopAtEnd(const Bounds &b, int doneBefore)
+{
+    // With no gap the player goes back for the passes after the first itself, sample to sample.
+    straight_ = straightOn();
+    const int repeats = !straight_ ? 0 : choices.passes > 0 ? std::max(0, choices.passes - doneBefore - 1) : -1;
+    playerStopsAfter_ = repeats < 0 ? std::numeric_limits<int>::max() : doneBefore + repeats + 1;
+    mp_.setStopAt(endOf(b), repeats, b.start);
 }
 
 double Drill::mediaAt(double nowMs) const
@@ -177,6 +186,7 @@ void Drill::stop()
 void Drill::end()
 {
     timer_.cancel();
+    mp_.setStopAt(std::nullopt, 0, 0);
     phase_ = Phase::Off;
     pendingNext_ = -1;
     loop_.suspended = false;
@@ -204,7 +214,11 @@ void Drill::prepare(double untilMs)
     if (!mp_.playState() || running(mp_.playState()))
         mp_.pause();
     const auto s = sentences_();
-    target_ = pendingNext_ >= 0 && pendingNext_ < int(s.size()) ? s[std::size_t(pendingNext_)].start : cur_.start;
+    const bool next = pendingNext_ >= 0 && pendingNext_ < int(s.size());
+    const Bounds b = next ? s[std::size_t(pendingNext_)] : cur_;
+    // The stop before the seek: a stop short of where the seek lands would end playback there.
+    stopAtEnd(b, next ? 0 : done_);
+    target_ = b.start;
     mp_.setCurrentPosition(target_);
     phase_ = Phase::Gap;
     const double now = timer_.nowMs();
@@ -242,22 +256,32 @@ void Drill::play()
 void Drill::timeRest()
 {
     dueMs_ = anchorMs_ + reopenMs_ + std::max(0.0, (passEnd() - anchorMedia_) / speed_ * 1000.0);
-    timer_.wakeAfter(dueMs_ - timer_.nowMs() + kTailMs);
+    timer_.wakeAfter(dueMs_ - timer_.nowMs() + (straight_ ? kStraightOnMs : kTailMs));
 }
 
 void Drill::passDone(double endedMs)
 {
-    mp_.pause();
     ++done_;
     const double passMs = (passEnd() - cur_.start) / speed_ * 1000.0;
     if (choices.passes > 0 && done_ >= choices.passes) {
         pendingNext_ = after(cur_.start);
         // After the last sentence the drill ends, paused.
         if (pendingNext_ < 0) {
+            mp_.pause();
             end();
             return;
         }
+        // No gap: on to the next sentence without a pause, its start sought while its
+        // predecessor's end holds the output silent.
+        if (straightOn()) {
+            const Bounds b = sentences_()[std::size_t(pendingNext_)];
+            stopAtEnd(b, 0);
+            mp_.setCurrentPosition(b.start);
+            goOn();
+            return;
+        }
     }
+    mp_.pause();
     prepare(endedMs + gapMs(choices.gap, passMs));
     leadIn_ = false;
     tell();
@@ -266,6 +290,16 @@ void Drill::passDone(double endedMs)
 void Drill::wake()
 {
     if (phase_ == Phase::Pass) {
+        if (straight_ && done_ + 1 < playerStopsAfter_ && (choices.passes == 0 || done_ + 1 < choices.passes)) {
+            // The player has gone back to the start by itself: the next pass is timed from there.
+            ++done_;
+            anchorMs_ = dueMs_;
+            anchorMedia_ = cur_.start;
+            reopenMs_ = 0;
+            timeRest();
+            tell();
+            return;
+        }
         passDone(dueMs_);
         return;
     }
@@ -327,6 +361,14 @@ void Drill::check()
         anchorMedia_ = mediaAt(now);
         anchorMs_ = now;
         speed_ = sp;
+        timeRest();
+    }
+    // A gap or fewer passes chosen while the player goes back by itself: it stops at this pass's
+    // end instead, and the drill goes on from there as now chosen.
+    if (straight_ && (!straightOn() || (choices.passes > 0 && choices.passes < playerStopsAfter_))) {
+        mp_.setStopAt(passEnd(), 0, cur_.start);
+        straight_ = false;
+        playerStopsAfter_ = done_ + 1;
         timeRest();
     }
 }

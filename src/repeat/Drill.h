@@ -3,9 +3,10 @@
 // pass (to say it aloud or write it down), then on to the next sentence by itself.
 //
 // A pass is timed from the moment playback goes on: the output is kept running through the gap
-// (fed silence), so the sound server takes the media at the same pace as it takes silence, and
-// the pause that ends the pass cuts the media where the pass is due to end whatever the output's
-// latency. Every pass is sought while paused, so it starts on the sentence's first sample.
+// (fed silence), so the sound server takes the media at the same pace as it takes silence. The
+// player itself stops the sound on the sentence's last sample; the drill pauses a little later
+// and seeks while paused, so every pass also starts on the sentence's first sample. With no gap,
+// the player plays a sentence's passes back to back by itself.
 #include "repeat/Repeat.h"
 
 #include <QByteArray>
@@ -91,12 +92,14 @@ public:
     static constexpr float kShortest = 0.05f;
     // Before the first pass of a sentence, paused on its start: the seek lands meanwhile.
     static constexpr double kLeadInMs = 100;
-    // A gap of none still gives the seek to the start this long to land.
+    // A pause before a pass still gives the seek to its start this long to land.
     static constexpr double kSettleMs = 8;
-    // The sound server takes the media in blocks of some milliseconds, so where a pause cuts it
-    // can fall that much either side of the moment it is made: the pause comes this late, and
-    // every pass is heard whole. The gap still counts from where the pass was due to end.
+    // The player has cut the sound at the pass's end, but its last samples may still wait in the
+    // engine's queue a few milliseconds either side of when they are due to be heard; a seek would
+    // drop them. So the pause and the seek come this late; the gap counts from the pass's end.
     static constexpr double kTailMs = 25;
+    // With no gap the next sentence follows its predecessor's last pass this soon.
+    static constexpr double kStraightOnMs = 12;
     // The player closes its output after a hold of 30 s; a longer gap holds again before that,
     // so going on still starts on the sample.
     static constexpr double kHoldAgainMs = 20000;
@@ -112,7 +115,10 @@ private:
     int before(float t) const;               // the last one starting before t
     double speedNow() const;
     double mediaAt(double nowMs) const;      // where the output has taken the media to
-    double passEnd() const;                  // the sentence's end, short of the media's end
+    double endOf(const Bounds &b) const;     // where a pass of b ends: short of the media's end
+    double passEnd() const { return endOf(cur_); }
+    bool straightOn() const { return choices.gap == DrillGap::None; }
+    void stopAtEnd(const Bounds &b, int doneBefore);   // the player's stop for b's passes
 
     void moveTo(int index);                  // a sentence's first pass, after a short lead-in
     void prepare(double untilMs);            // paused on the start until then
@@ -144,6 +150,10 @@ private:
     double target_ = 0;       // where the gap waits: the start of the pass to come
     bool leadIn_ = false;     // the gap leads into a pass rather than follows one
     int pendingNext_ = -1;    // after the last pass of a sentence: the one its gap leads to
+    // What the player was last told: back to the start by itself (no gap), until this many
+    // passes of the sentence are done. The choices may change meanwhile.
+    bool straight_ = false;
+    int playerStopsAfter_ = 0;
 };
 
 }  // namespace repeat

@@ -186,6 +186,40 @@ TEST(Sentences, WhatRisesOutOfTheBackgroundInAPauseLeavesItWhole)
     }
 }
 
+TEST(Sentences, TheBackgroundIsWhatThePausesHoldNotItsDips)
+{
+    // Babble whose voices now and then all fall silent at once: the quietest frames around lie
+    // 10 dB under what a pause holds, and its louder moments, 8 dB over them, are no sentence's.
+    constexpr std::uint8_t B = 150;
+    std::vector<std::uint8_t> babble;
+    for (int i = 0; i < 100; ++i)
+        babble.push_back(i % 200 < 6 ? B - 20 : (i / 5) % 2 ? B + 8 : B - 8);
+    const std::vector<std::uint8_t> pause(babble.begin(), babble.begin() + 40);
+    const auto e = join({babble, frames({{200, S}}), pause, frames({{150, S}}), babble});
+    EXPECT_EQ(spans(findSentences(e)), (Spans{{100, 300}, {340, 490}}));
+}
+
+TEST(Sentences, AStopsReleaseAfterItsClosureEndsTheSentence)
+{
+    // In noise 25 dB under the speech, a sentence's last stop: 40 ms of closure, then a release
+    // 4 dB over the noise, too soft for the sound level and past where the edge stops.
+    constexpr std::uint8_t Q = 150;
+    const struct {
+        const char *what;
+        std::vector<std::uint8_t> energy;
+        Spans want;
+    } cases[] = {
+        {"after its closure", frames({{100, Q}, {150, S}, {4, Q}, {6, Q + 8}, {40, Q}, {150, S}, {100, Q}}),
+         {{100, 260}, {300, 450}}},
+        {"too far after it to be its own", frames({{100, Q}, {150, S}, {20, Q}, {6, Q + 8}, {40, Q}, {150, S}, {100, Q}}),
+         {{100, 250}, {316, 466}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(spans(findSentences(c.energy)), c.want);
+    }
+}
+
 TEST(Sentences, ACommaPauseInNoiseStaysInsideItsSentence)
 {
     // Noise 25 dB under the speech hides the soft end of a clause (its last 60 ms barely above
@@ -199,9 +233,9 @@ TEST(Sentences, ACommaPauseInNoiseStaysInsideItsSentence)
 
 TEST(Sentences, AReverberantRoomsTailIsAPauseAndNotTheSentence)
 {
-    // Syllables of 120 ms every 200 ms; after each the room's tail, 8 dB under the voice and
-    // falling 0.5 dB a frame (60 dB in 1.2 s), fills the gap and the pauses, far above the
-    // room's own quiet.
+    // Syllables of 120 ms every 200 ms; after each the room's tail, 8 dB under the voice, fills
+    // the gap and the pauses, far above the room's own quiet. In a room it falls 0.5 dB a frame
+    // (60 dB in 1.2 s), in a hall 0.3 dB (60 dB in 2 s): there the sound heard lasts longer.
     constexpr std::uint8_t Q = 40;   // -100 dBFS
     auto sentence = [](int syllables) {
         std::vector<bool> voiced;
@@ -220,20 +254,24 @@ TEST(Sentences, AReverberantRoomsTailIsAPauseAndNotTheSentence)
     add(sentence(10), 100);
     add(sentence(8), 40);
     add(sentence(12), 60);
+    add(sentence(8), 60);
     voiced.insert(voiced.end(), 150, false);
-    std::vector<std::uint8_t> e;
-    double tail = -200;   // half-dB codes
-    for (const bool v : voiced) {
-        tail = std::max(tail - 1, v ? double(S - 16) : -200.0);
-        e.push_back(v ? S : std::uint8_t(std::max<double>(Q, tail)));
-    }
-    const auto s = findSentences(e);
-    ASSERT_EQ(s.size(), spoken.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(s[i].onset, spoken[i].first);
-        // The end heard a little after the voice: the tail's first few dB.
-        EXPECT_GE(s[i].offset, spoken[i].second);
-        EXPECT_LE(s[i].offset, spoken[i].second + 15);
+    for (const double codesPerFrame : {1.0, 0.6}) {
+        SCOPED_TRACE(codesPerFrame);
+        std::vector<std::uint8_t> e;
+        double tail = -200;   // half-dB codes
+        for (const bool v : voiced) {
+            tail = std::max(tail - codesPerFrame, v ? double(S - 16) : -200.0);
+            e.push_back(v ? S : std::uint8_t(std::max<double>(Q, tail)));
+        }
+        const auto s = findSentences(e);
+        ASSERT_EQ(s.size(), spoken.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(s[i].onset, spoken[i].first);
+            // The end heard a little after the voice: the tail's first few dB.
+            EXPECT_GE(s[i].offset, spoken[i].second);
+            EXPECT_LE(s[i].offset, spoken[i].second + 15);
+        }
     }
 }

@@ -274,6 +274,59 @@ TEST_F(MpvPlayerTest, AbLoopHoldsPlaybackInsideTheRegion)
     EXPECT_FALSE(mp.setLoop(1.5, 1.0));
 }
 
+// The stop cuts playback at a point and holds there with the media loaded (the file's own loop
+// does not take it for the end); with repeats the engine first goes back that many times; cleared,
+// or with another source, playback runs on and the file's loop is back.
+TEST_F(MpvPlayerTest, StopAtHoldsThereRepeatsFirstAndClears)
+{
+    ASSERT_TRUE(mp.setPlayCount(3));
+    openPlaying("three.wav");
+    ASSERT_TRUE(mp.setStopAt(0.8, 0, 0));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(mp.setCurrentPosition(0.3));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pos() > 0.5; }, 5000)) << pos();
+        ASSERT_TRUE(positionHolds());
+        EXPECT_NEAR(pos(), 0.8, 0.01);
+        EXPECT_EQ(mp.playState(), PlayStateValue::Playing);   // held by the stop, not stopped
+    }
+
+    // With repeats: the engine spends them, never leaves the stretch and holds at its end.
+    ASSERT_TRUE(mp.setStopAt(1.4, 2, 1.0));
+    ASSERT_TRUE(mp.setCurrentPosition(1.0));
+    double lowest = 10, highest = 0;
+    const bool held = QTest::qWaitFor([&] {
+        const double p = pos();
+        lowest = std::min(lowest, p);
+        highest = std::max(highest, p);
+        return engine("ab-loop-count") == "0" && positionHolds();
+    }, 10000);
+    EXPECT_TRUE(held) << engine("ab-loop-count").toStdString() << ", at " << pos();
+    EXPECT_GE(lowest, 0.99);
+    EXPECT_LE(highest, 1.41);
+    EXPECT_NEAR(pos(), 1.4, 0.01);
+
+    // Cleared at the stop: the file's loop comes back once a seek has taken the engine off it
+    // (given back at the stop, the engine would start the media over), and playback runs on.
+    ASSERT_TRUE(mp.setStopAt(std::nullopt, 0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("end") == "none" && engine("ab-loop-a") == "no"; }, 5000))
+        << engine("end").toStdString() << " " << engine("ab-loop-a").toStdString();
+    EXPECT_TRUE(positionHolds());
+    EXPECT_NEAR(pos(), 1.4, 0.01);
+    ASSERT_TRUE(mp.setCurrentPosition(1.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pos() > 1.6 && engine("ab-loop-count") == "inf" && engine("loop-file") == "2";
+    }, 5000)) << pos() << " " << engine("ab-loop-count").toStdString() << " " << engine("loop-file").toStdString();
+
+    ASSERT_TRUE(mp.setStopAt(0.5, 0, 0));
+    openPlaying("one.wav");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine("end") == "none" && pos() > 0.6; }, 5000))
+        << engine("end").toStdString() << " at " << pos();
+
+    EXPECT_FALSE(mp.setStopAt(-1.0, 0, 0));
+    EXPECT_FALSE(mp.setStopAt(1.0, 1, 1.5));   // repeats back to a point past the stop
+}
+
 // A seek to just before the loop's end lands where the output's buffer already holds the loop's
 // start: the position heard comes round to the start and plays on, pass after pass.
 TEST_F(MpvPlayerTest, SeekJustBeforeTheLoopsEndComesRoundToItsStart)

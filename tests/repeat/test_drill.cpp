@@ -6,6 +6,7 @@
 #include "support/FakePlayer.h"
 #include "support/RecordingView.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -79,6 +80,70 @@ struct Rig {
 };
 
 QString seek(float t) { return QStringLiteral("seek:") + QString::number(double(t), 'g', 9); }
+QString stopAt(float t) { return QStringLiteral("stopAt:") + QString::number(double(t), 'g', 9); }
+
+// A stretch of the media heard: from..to (seconds), heard from atMs until untilMs.
+struct Heard {
+    double from, to, atMs, untilMs;
+};
+
+// What the learner hears from the player's calls, played as the engine plays them: on from where
+// it was sought, up to the stop, back to the stop's start as many times as it repeats, silent at
+// the stop until a seek; cut by a pause or a seek.
+std::vector<Heard> hear(const std::vector<Call> &calls, double speed, double untilMs)
+{
+    std::vector<Heard> out;
+    double pos = 0, since = 0, from = 0;
+    bool playing = false;
+    std::optional<double> stop;
+    int repeats = 0;
+    const auto upTo = [&](double t) {
+        for (double at = since; playing && at < t && !(stop && pos >= *stop);) {
+            const double to = stop ? *stop : 1e9;
+            const double endMs = at + (to - pos) / speed * 1000;
+            if (endMs > t) {
+                out.push_back({pos, pos + (t - at) * speed / 1000, at, t});
+                pos += (t - at) * speed / 1000;
+                break;
+            }
+            out.push_back({pos, to, at, endMs});
+            at = endMs;
+            pos = to;
+            if (repeats != 0) {
+                repeats -= repeats > 0;
+                pos = from;
+            }
+        }
+        since = t;
+    };
+    for (const Call &c : calls) {
+        upTo(c.t);
+        if (c.what == QLatin1String("play")) {
+            playing = true;
+        } else if (c.what == QLatin1String("pause")) {
+            playing = false;
+        } else if (c.what.startsWith(QLatin1String("seek:"))) {
+            pos = c.what.mid(5).toDouble();
+        } else if (c.what == QLatin1String("stopAt:none")) {
+            stop.reset();
+        } else if (c.what.startsWith(QLatin1String("stopAt:"))) {
+            const QStringList f = c.what.mid(7).split(QRegularExpression(QStringLiteral("x|from")));
+            stop = f[0].toDouble();
+            repeats = f.size() > 2 ? f[1].toInt() : 0;
+            from = f.size() > 2 ? f[2].toDouble() : 0;
+        }
+    }
+    upTo(untilMs);
+    // A call that did not move playback (a new stop ahead) leaves one stretch, not two.
+    std::vector<Heard> merged;
+    for (const Heard &h : out) {
+        if (!merged.empty() && merged.back().to == h.from && merged.back().untilMs == h.atMs)
+            merged.back().to = h.to, merged.back().untilMs = h.untilMs;
+        else
+            merged.push_back(h);
+    }
+    return merged;
+}
 
 }  // namespace
 
@@ -88,9 +153,10 @@ TEST(Drill, OnePassEachWithItsOwnLengthAsGap)
     ASSERT_TRUE(r.drill.start());
     EXPECT_EQ(r.drill.statusText(), QStringLiteral("第 1/1 遍 · 第 1/3 句"));
     r.runToEnd();
+    // The player stops the sound on each sentence's end; the pause and the next seek follow it.
     const QStringList want = {
-        "0 seek:1", "100 play", "1125 pause", "1125 seek:3", "2100 play", "2625 pause", "2625 seek:5",
-        "3100 play", "4125 pause"};
+        "0 stopAt:2", "0 seek:1", "100 play", "1125 pause", "1125 stopAt:3.5", "1125 seek:3", "2100 play",
+        "2625 pause", "2625 stopAt:6", "2625 seek:5", "3100 play", "4125 pause", "4125 stopAt:none"};
     QStringList got;
     for (const Call &c : r.calls)
         got << QString::number(c.t, 'f', 0) + QLatin1Char(' ') + c.what;
@@ -103,9 +169,10 @@ TEST(Drill, OnePassEachWithItsOwnLengthAsGap)
     EXPECT_FALSE(r.loop.suspended);
 }
 
-// Every choice of passes and gap, at the media's speed and slower: each pass is sought while
-// paused to its sentence's start, plays for the sentence's length at that speed (and the pause's
-// margin), and is followed by its gap in real time; each sentence gets its passes, in order.
+// Every choice of passes and gap, at the media's speed and slower, as the learner hears it: each
+// pass is the whole sentence from its first sample to its last, each sentence gets its passes in
+// order, and between them lies the gap in real time (none within a sentence's passes with no gap,
+// where the player goes back by itself; a few ms before the next sentence).
 TEST(Drill, PassesAndGapsForEveryChoice)
 {
     for (const double speed : {1.0, 0.7}) {
@@ -116,49 +183,90 @@ TEST(Drill, PassesAndGapsForEveryChoice)
                 Rig r(passes, gap, speed);
                 ASSERT_TRUE(r.drill.start());
                 // Endless: ten passes are enough to see it never leave the first sentence.
-                r.runUntil(passes ? 1e9 : 10 * (1000 / speed + repeat::gapMs(gap, 1000 / speed)) + 200);
+                const double until = passes ? 1e6 : 10 * (1000 / speed + repeat::gapMs(gap, 1000 / speed)) + 200;
+                r.runUntil(until);
+                std::vector<Heard> heard = hear(r.calls, speed, until);
+                if (!passes && !heard.empty())
+                    heard.pop_back();   // cut off by the test mid-pass
                 std::vector<int> perSentence(r.sentences.size());
-                std::optional<double> lastPause;
-                double lastPassMs = 0;
-                float soughtTo = -1;
-                for (std::size_t k = 0; k < r.calls.size(); ++k) {
-                    const Call &c = r.calls[k];
-                    if (c.what.startsWith(QLatin1String("seek:"))) {
-                        soughtTo = c.what.mid(5).toFloat();
-                        continue;
-                    }
-                    if (c.what != QLatin1String("play"))
-                        continue;
-                    // A play: the sentence sought, its length, then a pause.
+                for (std::size_t k = 0; k < heard.size(); ++k) {
+                    const Heard &h = heard[k];
                     int i = 0;
-                    while (i < int(r.sentences.size()) && r.sentences[std::size_t(i)].start != soughtTo)
+                    while (i < int(r.sentences.size()) && r.sentences[std::size_t(i)].start != h.from)
                         ++i;
-                    ASSERT_LT(i, int(r.sentences.size())) << "played from " << soughtTo;
+                    ASSERT_LT(i, int(r.sentences.size())) << "heard from " << h.from;
                     ++perSentence[std::size_t(i)];
                     const Bounds b = r.sentences[std::size_t(i)];
-                    if (lastPause) {
-                        const double want =
-                            std::max(repeat::gapMs(gap, lastPassMs) - Drill::kTailMs, Drill::kSettleMs);
-                        EXPECT_NEAR(c.t - *lastPause, want, 1e-6);
-                    } else {
-                        EXPECT_EQ(c.t, Drill::kLeadInMs);
+                    EXPECT_EQ(h.to, double(b.end)) << "pass " << k;
+                    if (k == 0) {
+                        EXPECT_EQ(h.atMs, Drill::kLeadInMs);
+                        continue;
                     }
-                    if (k + 1 == r.calls.size())
-                        break;   // endless, cut off by the test mid-pass
-                    ASSERT_EQ(r.calls[k + 1].what, QStringLiteral("pause"));
-                    lastPassMs = (double(b.end) - b.start) / speed * 1000;
-                    EXPECT_NEAR(r.calls[k + 1].t - c.t, lastPassMs + Drill::kTailMs, 1e-6);
-                    lastPause = r.calls[k + 1].t;
+                    const Heard &p = heard[k - 1];
+                    const bool sameSentence = p.from == h.from;
+                    const double want = gap != DrillGap::None ? repeat::gapMs(gap, (p.to - p.from) / speed * 1000)
+                                        : sameSentence        ? 0
+                                                              : Drill::kStraightOnMs;
+                    EXPECT_NEAR(h.atMs - p.untilMs, want, 1e-6) << "pass " << k;
                 }
                 if (passes) {
                     EXPECT_EQ(perSentence, std::vector<int>(3, passes));
                     EXPECT_FALSE(r.drill.active());
+                    EXPECT_EQ(r.mp.state, Paused);
+                    EXPECT_EQ(r.mp.stopAt, std::nullopt);
                 } else {
                     EXPECT_GE(perSentence[0], 10);
                     EXPECT_EQ(perSentence[1], 0);
                     EXPECT_TRUE(r.drill.active());
                 }
             }
+        }
+    }
+}
+
+// The choices changed in the panel during the first pass, seen by the next tick: every pass is
+// still heard whole and none is left silent. The player that goes back by itself is told to stop
+// when a gap or fewer passes are chosen; more passes are told it when its own run out.
+TEST(Drill, ChoicesChangedDuringAPass)
+{
+    const struct {
+        const char *what;
+        repeat::DrillChoices from, to;
+        std::vector<int> passes;   // heard of each sentence
+    } cases[] = {
+        {"no gap, then a gap", {3, DrillGap::None}, {3, DrillGap::Once}, {3, 3, 3}},
+        {"no gap, fewer passes", {3, DrillGap::None}, {1, DrillGap::None}, {1, 1, 1}},
+        {"a gap, then none", {3, DrillGap::Once}, {3, DrillGap::None}, {3, 3, 3}},
+        {"no gap, more passes", {3, DrillGap::None}, {5, DrillGap::None}, {5, 5, 5}},
+        {"no gap, endless", {3, DrillGap::None}, {0, DrillGap::None}, {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r(c.from.passes, c.from.gap);
+        ASSERT_TRUE(r.drill.start());
+        r.runUntil(400);
+        r.drill.choices = c.to;
+        r.drill.check();
+        const double until = c.to.passes ? 1e6 : 12000;
+        r.runUntil(until);
+        std::vector<Heard> heard = hear(r.calls, 1.0, until);
+        if (!c.to.passes)
+            heard.pop_back();   // cut off by the test mid-pass
+        std::vector<int> perSentence(r.sentences.size());
+        for (const Heard &h : heard) {
+            int i = 0;
+            while (i < int(r.sentences.size()) && r.sentences[std::size_t(i)].start != h.from)
+                ++i;
+            ASSERT_LT(i, int(r.sentences.size())) << "heard from " << h.from;
+            EXPECT_EQ(h.to, double(r.sentences[std::size_t(i)].end));
+            ++perSentence[std::size_t(i)];
+        }
+        if (c.to.passes) {
+            EXPECT_EQ(perSentence, c.passes);
+        } else {
+            // Endless: still the first sentence, heard all along (no silent pass).
+            EXPECT_EQ(perSentence[1], 0);
+            EXPECT_GE(perSentence[0], 11);
         }
     }
 }
@@ -177,7 +285,7 @@ TEST(Drill, StartsOnTheSentenceHeardTheNextInAPauseTheFirstBeforeAny)
         ASSERT_TRUE(r.drill.start());
         r.note();
         const Bounds b = r.sentences[std::size_t(c.want)];
-        EXPECT_EQ(r.whats(), QStringList({"pause", seek(b.start)}));
+        EXPECT_EQ(r.whats(), QStringList({"pause", stopAt(b.end), seek(b.start)}));
         EXPECT_EQ(r.st.StartPos, b.start);
         EXPECT_EQ(r.st.EndPos, b.end);
         EXPECT_EQ(r.drill.sentenceIndex(), c.want);
@@ -201,7 +309,8 @@ TEST(Drill, NothingToDrill)
     r.sentences = {{0.5f, 0.53f}, {1.0f, 2.0f}, {2.5f, 2.54f}, {3.0f, 3.5f}};
     ASSERT_TRUE(r.drill.start());
     r.runToEnd();
-    EXPECT_EQ(r.whats(), QStringList({seek(1.0f), "play", "pause", seek(3.0f), "play", "pause"}));
+    EXPECT_EQ(r.whats(), QStringList({stopAt(2.0f), seek(1.0f), "play", stopAt(3.5f), seek(3.0f), "play", "pause",
+                                      "stopAt:none"}));
 }
 
 // The keys while a pass plays (at 500 ms into the second pass of the second sentence) and in the
@@ -217,15 +326,15 @@ TEST(Drill, KeysDuringAPassAndAGap)
         int sentence;        // where the drill is then; -1: it ended
         QString status;
     } cases[] = {
-        {"F9 in a pass", InPass, &Drill::next, {"pause", seek(5.0f)}, 2, "第 1/3 遍 · 第 3/3 句"},
-        {"F8 in a pass", InPass, &Drill::previous, {"pause", seek(1.0f)}, 0, "第 1/3 遍 · 第 1/3 句"},
-        {"F12 in a pass", InPass, &Drill::heard, {"pause", seek(3.0f)}, 1, "第 1/3 遍 · 第 2/3 句"},
-        {"F9 in a gap", InGap, &Drill::next, {seek(5.0f)}, 2, "第 1/3 遍 · 第 3/3 句"},
-        {"F8 in a gap", InGap, &Drill::previous, {seek(1.0f)}, 0, "第 1/3 遍 · 第 1/3 句"},
-        {"F12 in a gap", InGap, &Drill::heard, {seek(3.0f)}, 1, "第 1/3 遍 · 第 2/3 句"},
-        {"F5 in a pass: the pass again, count kept", InPass, &Drill::restartPass, {"pause", seek(3.0f)}, 1,
-         "第 2/3 遍 · 第 2/3 句"},
-        {"Ctrl+F7 in a pass: its gap now", InPass, &Drill::endPass, {"pause", seek(3.0f)}, 1,
+        {"F9 in a pass", InPass, &Drill::next, {"pause", stopAt(6.0f), seek(5.0f)}, 2, "第 1/3 遍 · 第 3/3 句"},
+        {"F8 in a pass", InPass, &Drill::previous, {"pause", stopAt(2.0f), seek(1.0f)}, 0, "第 1/3 遍 · 第 1/3 句"},
+        {"F12 in a pass", InPass, &Drill::heard, {"pause", stopAt(3.5f), seek(3.0f)}, 1, "第 1/3 遍 · 第 2/3 句"},
+        {"F9 in a gap", InGap, &Drill::next, {stopAt(6.0f), seek(5.0f)}, 2, "第 1/3 遍 · 第 3/3 句"},
+        {"F8 in a gap", InGap, &Drill::previous, {stopAt(2.0f), seek(1.0f)}, 0, "第 1/3 遍 · 第 1/3 句"},
+        {"F12 in a gap", InGap, &Drill::heard, {stopAt(3.5f), seek(3.0f)}, 1, "第 1/3 遍 · 第 2/3 句"},
+        {"F5 in a pass: the pass again, count kept", InPass, &Drill::restartPass, {"pause", stopAt(3.5f), seek(3.0f)},
+         1, "第 2/3 遍 · 第 2/3 句"},
+        {"Ctrl+F7 in a pass: its gap now", InPass, &Drill::endPass, {"pause", stopAt(3.5f), seek(3.0f)}, 1,
          "第 2/3 遍 · 第 2/3 句 · 停顿"},
         {"F4 in a pass", InPass, &Drill::pauseKey, {"pause"}, 1, "第 2/3 遍 · 第 2/3 句 · 已暂停"},
         {"F4 in a gap", InGap, &Drill::pauseKey, {}, 1, "第 2/3 遍 · 第 2/3 句 · 已暂停"},
@@ -301,7 +410,7 @@ TEST(Drill, EndsWhenTheLearnerTakesOver)
         EXPECT_FALSE(r.drill.active());
         EXPECT_FALSE(r.timer.due);
         EXPECT_FALSE(r.loop.suspended);
-        EXPECT_EQ(r.mp.calls.size(), calls);
+        EXPECT_EQ(r.mp.calls.mid(calls), QStringList{"stopAt:none"});   // plays on past the sentence
         EXPECT_FALSE(r.drill.pauseKey());   // F4 does its usual work again
         EXPECT_FALSE(r.drill.next());
     }
@@ -336,7 +445,7 @@ TEST(Drill, WhatOthersDoToPlayback)
         r.runUntil(c.at + 2000);
         EXPECT_EQ(r.drill.active(), !c.ends);
         if (c.ends) {
-            EXPECT_EQ(r.mp.calls.size(), calls);   // no stray seek, no play
+            EXPECT_EQ(r.mp.calls.mid(calls), QStringList{"stopAt:none"});   // no stray seek, no play
             EXPECT_FALSE(r.timer.due);
         }
     }
@@ -366,14 +475,14 @@ TEST(Drill, LongGapsHoldAgainAndTheMediaEndIsNotReached)
     r.sentences = {{10.0f, 30.0f}, {40.0f, 59.99f}};
     ASSERT_TRUE(r.drill.start());
     r.runUntil(20100 + 40000);
-    QStringList want = {seek(10.0f), "play", "pause", seek(40.0f), "pause", "play"};
-    EXPECT_EQ(r.whats(), want);
-    EXPECT_DOUBLE_EQ(r.calls[4].t, 20100 + Drill::kTailMs + 20000);
-    EXPECT_DOUBLE_EQ(r.calls[5].t, 20100 + 40000);
     // The last sentence reaches the media's end: its pass stops 50 ms short, where the engine
     // would otherwise start the media over.
+    QStringList want = {stopAt(30.0f), seek(10.0f), "play", "pause", "stopAt:59.95", seek(40.0f), "pause", "play"};
+    EXPECT_EQ(r.whats(), want);
+    EXPECT_DOUBLE_EQ(r.calls[6].t, 20100 + Drill::kTailMs + 20000);
+    EXPECT_DOUBLE_EQ(r.calls[7].t, 20100 + 40000);
     ASSERT_TRUE(r.timer.due);
-    EXPECT_NEAR(*r.timer.due - r.calls[5].t, 19950 + Drill::kTailMs, 1e-3);
+    EXPECT_NEAR(*r.timer.due - r.calls[7].t, 19950 + Drill::kTailMs, 1e-3);
 }
 
 TEST(Drill, MonitorLeavesThePassesToTheDrill)

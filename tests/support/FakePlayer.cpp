@@ -7,6 +7,8 @@ bool FakePlayer::setURL(const QString &u)
     if (failSetters)
         return false;
     url = u;
+    stopAt.reset();   // a stop belongs to the media it was set on
+    stopRepeats = 0;
     source = source::resolve(u);
     if (!source.startsWith(QLatin1Char('/')))
         source.clear();
@@ -73,5 +75,18 @@ bool FakePlayer::setPlayCount(int n)
     calls << QStringLiteral("playCount:") + QString::number(n);
     if (failSetters) return false;
     playCount = n;
+    return true;
+}
+
+bool FakePlayer::setStopAt(std::optional<double> e, int repeats, double from)
+{
+    QString c = QStringLiteral("stopAt:") + (e ? QString::number(*e, 'g', 9) : QStringLiteral("none"));
+    if (e && repeats != 0)
+        c += QStringLiteral("x%1from%2").arg(repeats).arg(from, 0, 'g', 9);
+    calls << c;
+    if (failSetters) return false;
+    stopAt = e;
+    stopRepeats = e ? repeats : 0;
+    stopFrom = e ? from : 0;
     return true;
 }

@@ -19,7 +19,7 @@ public:
 
     // What was asked.
     std::vector<double> seeks;
-    QStringList calls;   // "play", "pause", "stop", "url:<u>", "seek:<t>", "playCount:<n>"
+    QStringList calls;   // "play", "pause", "stop", "url:<u>", "seek:<t>", "playCount:<n>", "stopAt:…"
     int playCount = 1;
     int vol = 50;
     bool muted = false;
@@ -49,6 +49,12 @@ public:
         loopA = a; loopB = b;
         return true;
     }
+    // The stop last handed over, and its repeats back to stopFrom; recorded in calls as
+    // "stopAt:<end>" ("stopAt:<end>x<repeats>from<from>" with repeats), "stopAt:none".
+    std::optional<double> stopAt;
+    int stopRepeats = 0;
+    double stopFrom = 0;
+    bool setStopAt(std::optional<double> e, int repeats, double from) override;
     // Volume and mute commands asked for, failed ones too.
     int volumeSets = 0, muteSets = 0;
     double spd = 1.0;
