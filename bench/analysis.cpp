@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <clocale>
@@ -45,11 +46,27 @@ constexpr double kHourSeconds = 3600;
 // A player that plays on and on: the window's monitor ticks every 20 ms all along.
 class PlayingPlayer : public NoPlayer {
 public:
-    bool setURL(const QString &) override { return true; }
-    std::optional<double> currentPosition() override { return 1.0; }
+    // The window analyses the file the player was given.
+    bool setURL(const QString &url) override
+    {
+        url_ = QUrl(url).isLocalFile() ? QUrl(url).toLocalFile() : url;
+        clock_.start();
+        return true;
+    }
+    QString sourceFile() const override { return url_; }
+    // Moving on in real time, as a playing engine's position does: a position that stood still
+    // would let the monitor rest, and there would be no ticks to time.
+    std::optional<double> currentPosition() override
+    {
+        return clock_.isValid() ? 1.0 + clock_.nsecsElapsed() / 1e9 : 1.0;
+    }
     std::optional<double> duration() override { return kHourSeconds; }
     std::optional<int> playState() override { return PlayStateValue::Playing; }
     bool setLoop(std::optional<double>, std::optional<double>) override { return true; }
+
+private:
+    QString url_;
+    QElapsedTimer clock_;
 };
 
 // Runs the analysis of path to its end; the seconds it took.
@@ -413,11 +430,16 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i) {
         with.push_back(tickGaps([&](Form1 &w) {
             QEventLoop loop;
-            QObject::connect(&w.analysis(), &analysis::Analyzer::finished, &loop, &QEventLoop::quit);
+            bool done = false;
+            QObject::connect(&w.analysis(), &analysis::Analyzer::finished, &loop, [&] {
+                done = true;
+                loop.quit();
+            });
             QElapsedTimer t;
             t.start();
             media::LoadAudio(w.ctx(), mp3);
-            loop.exec();
+            if (!done)   // a file that cannot be read ends at once
+                loop.exec();
             withSeconds = t.nsecsElapsed() / 1e9;
         }));
         without.push_back(tickGaps([&](Form1 &) { bench::runFor(withSeconds); }));
@@ -442,9 +464,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i)
         std::printf("  round %d: with %.1f ms (%d ticks), without %.1f ms (%d ticks)\n", i + 1, with[size_t(i)].longestMs,
                     with[size_t(i)].ticks, without[size_t(i)].longestMs, without[size_t(i)].ticks);
-    const bool fast = ratio <= 1.2, small = kbPerHour <= 1000, smooth = gapWith - gapWithout <= 5;
+    // No ticks at all would be no measure: a gap is timed only between ticks that happened.
+    bool ticked = true;
+    for (int i = 0; i < rounds; ++i)
+        ticked = ticked && with[size_t(i)].ticks > 1 && without[size_t(i)].ticks > 1;
+    const bool fast = ratio <= 1.2, small = kbPerHour <= 1000, smooth = ticked && gapWith - gapWithout <= 5;
     ok = ok && fast && small && smooth;
     std::printf("verdict: time %s, memory %s, tick gap %s\n", fast ? "ok" : "MISSED", small ? "ok" : "MISSED",
-                smooth ? "ok" : "MISSED");
+                smooth ? "ok" : ticked ? "MISSED" : "NOT MEASURED (no ticks)");
     return ok ? 0 : 1;
 }
