@@ -32,7 +32,7 @@ std::vector<analysis::Frame> decodeAll(const QString &path, analysis::Outcome *h
     std::vector<analysis::Frame> got;
     std::atomic<bool> cancel{false};
     analysis::DecodeSink sink;
-    sink.frames = [&](const analysis::Frame *f, std::size_t n) { got.insert(got.end(), f, f + n); };
+    sink.frames = [&](const analysis::Frame *f, const std::uint8_t *, std::size_t n) { got.insert(got.end(), f, f + n); };
     const auto o = analysis::decodeFile(QFile::encodeName(path).toStdString(), cancel, sink);
     if (how)
         *how = o;
