@@ -26,7 +26,8 @@
 //
 // Loops on a busy machine (two processes that never sleep beside the player): the stalls heard
 // over 40 passes and more of Velmora (the whole window, analysis and all) and of mpv's command
-// line, with its output kept streaming as Velmora's is and as it comes, taking turns.
+// line, with its output kept streaming as Velmora's is and as it comes, taking turns; each stall's
+// length, and the engine settings that bear on it, Velmora's beside mpv's defaults.
 //
 // Exits with 1 when a figure of Velmora misses its target. --only=speed or --only=normal runs
 // one half; --only=pause the pauses alone, --only=stalls the busy machine alone.
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <mpv/client.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -481,6 +483,7 @@ struct StallFigures {
     int passes = 0, stalls = 0;
     double longest = 0;   // ms
     int breaks = 0;       // other jumps: the region entered twice, a pass cut short
+    std::vector<double> heard;   // each stall's silence, ms
 };
 
 StallFigures stallFigures(const Decoded &d, double aSec, double bSec)
@@ -496,10 +499,40 @@ StallFigures stallFigures(const Decoded &d, double aSec, double bSec)
         if (gap > kStallMs) {
             ++f.stalls;
             f.longest = std::max(f.longest, gap);
+            f.heard.push_back(gap);
         }
     }
     f.breaks = loop.otherBreaks;
     return f;
+}
+
+// The engine settings that decide how a loop rides out a busy machine: Velmora's player against a
+// bare engine, which starts with mpv's own defaults (its command-line player's, as the stall table
+// runs it with --no-config).
+void printEngineSettings()
+{
+    static const char *const names[] = {"ao", "audio-buffer", "pulse-buffer", "audio-stream-silence",
+                                        "cache", "demuxer-readahead-secs", "vid", "hr-seek",
+                                        "audio-pitch-correction", "keep-open"};
+    MpvPlayer ours(QStringLiteral("pulse"));
+    mpv_handle *bare = mpv_create();
+    if (bare) {
+        mpv_set_option_string(bare, "ao", "pulse");
+        mpv_set_option_string(bare, "vid", "no");
+        if (mpv_initialize(bare) < 0) {
+            mpv_terminate_destroy(bare);
+            bare = nullptr;
+        }
+    }
+    std::printf("\nEngine settings (what the engine holds; mpv = its defaults)\n\n%-24s %-12s %s\n", "property",
+                "Velmora", "mpv");
+    for (const char *n : names) {
+        char *v = bare ? mpv_get_property_string(bare, n) : nullptr;
+        std::printf("%-24s %-12s %s\n", n, ours.engineProperty(n).value_or(QStringLiteral("-")).toUtf8().constData(),
+                    v ? v : "-");
+        mpv_free(v);
+    }
+    if (bare) mpv_terminate_destroy(bare);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -774,8 +807,10 @@ std::vector<std::string> mpvCli(const std::string &file)
             "--keep-open=yes", "--really-quiet", file};
 }
 
+// holdUpMs > 0: the player is stopped (SIGSTOP) for that long every 1.0 to 1.7 s once it has
+// played 2.5 s, as a busy machine keeps a player's threads off the processor.
 void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int runMs,
-               const std::vector<std::string> &extra = {})
+               const std::vector<std::string> &extra = {}, int holdUpMs = 0)
 {
     auto fmt = [](const char *opt, double v) {
         char buf[64];
@@ -786,7 +821,17 @@ void mpvAbLoop(const Pulse &pa, const std::string &file, double a, double b, int
     argv.insert(argv.end() - 1, {fmt("--start", a), fmt("--ab-loop-a", a), fmt("--ab-loop-b", b)});
     argv.insert(argv.end() - 1, extra.begin(), extra.end());
     pid_t p = spawn(argv, pa.env(), "", pa.dir + "/mpv.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
+    const auto end = Clock::now() + std::chrono::milliseconds(runMs);
+    if (holdUpMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        for (int k = 1; Clock::now() + std::chrono::milliseconds(holdUpMs + 1000) < end; ++k) {
+            ::kill(p, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdUpMs));
+            ::kill(p, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 + 350 * (k % 3)));
+        }
+    }
+    std::this_thread::sleep_until(end);
     stopChild(p);
 }
 
@@ -1082,6 +1127,8 @@ int main(int argc, char **argv)
     // Velmora and mpv's command line take turns, a few passes each, so both meet the same load
     // (the machine's own load included).
     StallFigures stalls[3];   // Velmora's whole window, mpv with its output kept streaming, mpv
+    constexpr int kHoldUpsMs[2] = {90, 150};
+    StallFigures heldUp[2][2];   // by hold-up: mpv with its output kept streaming, mpv
     if (runStalls) {
         const float a = 5.0f, b = 6.5f;
         const double pass = passEnd(b) - a;
@@ -1108,9 +1155,27 @@ int main(int argc, char **argv)
                 stalls[who].stalls += f.stalls;
                 stalls[who].breaks += f.breaks;
                 stalls[who].longest = std::max(stalls[who].longest, f.longest);
+                stalls[who].heard.insert(stalls[who].heard.end(), f.heard.begin(), f.heard.end());
             }
         }
         for (pid_t p : busy) stopChild(p);
+        // The same loop through mpv's command line held up on purpose, the machine otherwise as it
+        // is: how long a hold-up the output rides out, and what a longer one costs, with the output
+        // kept streaming and without.
+        for (int i = 0; i < 2; ++i) {
+            for (int who : {1, 2}) {
+                rec.start(g_tmp + "/rec.raw");
+                mpvAbLoop(pa, long30, a, passEnd(b), 16000,
+                          who == 1 ? std::vector<std::string>{"--audio-stream-silence=yes"}
+                                   : std::vector<std::string>{},
+                          kHoldUpsMs[i]);
+                const StallFigures f = stallFigures(decode(rec.stop()), a, passEnd(b));
+                heldUp[i][who - 1].passes = f.passes;
+                heldUp[i][who - 1].stalls = f.stalls;
+                heldUp[i][who - 1].longest = f.longest;
+                heldUp[i][who - 1].heard = f.heard;
+            }
+        }
     }
     pa.stop();
 
@@ -1230,10 +1295,41 @@ int main(int argc, char **argv)
         for (int who : {0, 1, 2})
             std::printf("%-14s %6d %7d %8.0f %7d\n", names[who], stalls[who].passes, stalls[who].stalls,
                         stalls[who].longest, stalls[who].breaks);
-        const bool stallsMet = stalls[0].passes >= 40 && stalls[2].passes >= 40 &&
-                               stalls[0].stalls + stalls[0].breaks <= stalls[2].stalls + stalls[2].breaks;
+        for (int who : {0, 1, 2}) {
+            if (stalls[who].heard.empty()) continue;
+            std::printf("%-14s stalls heard (ms):", names[who]);
+            for (double g : stalls[who].heard) std::printf(" %.0f", g);
+            std::printf("\n");
+        }
+        const bool enoughPasses = stalls[0].passes >= 40 && stalls[2].passes >= 40;
+        const int ours = stalls[0].stalls + stalls[0].breaks, theirs = stalls[2].stalls + stalls[2].breaks;
+        const bool stallsMet = enoughPasses && ours <= theirs;
         std::printf("Velmora within targets (>= 40 passes each, no more stalls and breaks than mpv): %s\n",
                     stallsMet ? "yes" : "NO");
+        if (!enoughPasses)
+            std::printf("  why not: too few passes heard (Velmora %d, mpv %d of 40)\n", stalls[0].passes, stalls[2].passes);
+        else if (!stallsMet) {
+            const int kept = stalls[1].stalls + stalls[1].breaks;
+            std::printf("  why not: Velmora %d stalls and breaks against mpv's %d under the same load;\n", ours, theirs);
+            if (ours <= kept)
+                std::printf("  mpv with its output kept streaming, as Velmora's is for exact seeks and pauses, had %d:\n"
+                            "  a stream kept running is fed silence while the engine is held up, and the sound then\n"
+                            "  waits behind it, up to the server's buffer (pulse-buffer below) longer than plain mpv\n", kept);
+            else
+                std::printf("  more than mpv with its output kept streaming as Velmora's is (%d): not the output alone\n", kept);
+        }
+        std::printf("\nThe same loop through mpv's command line, stopped on purpose for a while every 1.0 to\n"
+                    "1.7 s (no busy processes): the stalls that makes, each one's silence in ms\n\n");
+        std::printf("%-10s %-18s %6s %7s %s\n", "held up", "subject", "passes", "stalls", "heard");
+        for (int i = 0; i < 2; ++i)
+            for (int w = 0; w < 2; ++w) {
+                std::string heard;
+                for (double g : heldUp[i][w].heard) heard += std::to_string(std::lround(g)) + " ";
+                std::printf("%-10s %-18s %6d %7d %s\n", (std::to_string(kHoldUpsMs[i]) + " ms").c_str(),
+                            w == 0 ? "mpv, stream kept" : "mpv --ab-loop", heldUp[i][w].passes, heldUp[i][w].stalls,
+                            heard.c_str());
+            }
+        printEngineSettings();
         met = met && stallsMet;
     }
     cleanupAll();

@@ -147,6 +147,8 @@ int releaseEnd(std::span<const std::uint8_t> energy, const Envelope &env, const 
                const SentenceRules &rules)
 {
     const int n = int(env.size());
+    if (end >= n)   // the sound runs to the last frame: nothing after it to look at
+        return end;
     auto e = [&](int k) { return env[std::size_t(k)]; };
     auto sound = [&](int k) { return lv.sound[std::size_t(k)]; };
     auto edge = [&](int k) { return lv.edge[std::size_t(k)]; };
