@@ -248,15 +248,23 @@ bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
             // The frames' energy and the truth, for looking at one condition closely.
             QFile f(dumpDir + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
             if (f.open(QIODevice::WriteOnly)) {
-                QByteArray e;
-                for (const auto &fr : a.frames())
-                    e.append(char(fr.energy));
+                // The energy, then the high band's, decoded again: the analysis keeps no high band.
+                QByteArray e, h;
+                const std::atomic<bool> never{false};
+                analysis::DecodeSink sink;
+                sink.frames = [&](const analysis::Frame *f, const std::uint8_t *hi, std::size_t n) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        e.append(char(f[i].energy));
+                        h.append(char(hi[i]));
+                    }
+                };
+                analysis::decodeFile(QFile::encodeName(file).toStdString(), never, sink);
                 QByteArray t = QByteArray::number(qsizetype(e.size())) + '\n';
                 for (const auto &sp : l.truth)
                     t += "s " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
                 for (const auto &sp : l.commas)
                     t += "c " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
-                f.write(t + e);
+                f.write(t + e + h);
             }
         }
         Done d{l, spoken::score(l.truth, foundSpans(a), l.commas), {}};

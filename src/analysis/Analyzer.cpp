@@ -90,7 +90,7 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
     setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWorkerNice);
     const unsigned gen = job->generation;
     std::vector<Frame> chunk;
-    std::vector<std::uint8_t> energy;   // this thread's own copy, for finding sentences
+    std::vector<std::uint8_t> energy, high;   // this thread's own copies, for finding sentences
     std::size_t sentencesFound = 0;
     auto sentAt = Clock::now();
     auto lookedAt = sentAt;
@@ -108,7 +108,7 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
     };
     auto lookForSentences = [&](bool complete) {
         const auto start = Clock::now();
-        std::vector<Sentence> found = findSentences(energy, complete);
+        std::vector<Sentence> found = findSentences(energy, complete, {}, high);
         lookedAt = Clock::now();
         lookEvery = std::max<Clock::duration>(kSentencesEvery, (lookedAt - start) * kLookShare);
         if (!complete && found.size() == sentencesFound)
@@ -119,8 +119,9 @@ void Analyzer::run(std::shared_ptr<Job> job, std::string path)
 
     DecodeSink sink;
     sink.length = [&](double s) { post([this, gen, s] { takeLength(gen, s); }); };
-    sink.frames = [&](const Frame *f, std::size_t n) {
+    sink.frames = [&](const Frame *f, const std::uint8_t *h, std::size_t n) {
         chunk.insert(chunk.end(), f, f + n);
+        high.insert(high.end(), h, h + n);
         for (std::size_t i = 0; i < n; ++i)
             energy.push_back(f[i].energy);
         const auto now = Clock::now();

@@ -93,14 +93,20 @@ private:
     void energy(const float *s, int n)
     {
         // Transposed direct form II, state in locals so that it stays in registers.
-        float z1 = z1_, z2 = z2_;
-        double sq = 0;
+        float z1 = z1_, z2 = z2_, last = last_, lastDiff = lastDiff_;
+        double sq = 0, sqHigh = 0;
         int m = 0;
         auto step = [&](float x) {
             const float y = b0_ * x + z1;
             z1 = b1_ * x - a1_ * y + z2;
             z2 = b2_ * x - a2_ * y;
             sq += double(y) * y;
+            // The second difference tilts the band 12 dB an octave towards the hiss of fricatives,
+            // where speech's soft ends stand above pink noise and babble.
+            const float diff = y - last, d = diff - lastDiff;
+            last = y;
+            lastDiff = diff;
+            sqHigh += double(d) * d;
             ++m;
         };
         int i = 0;
@@ -122,7 +128,10 @@ private:
         }
         z1_ = z1;
         z2_ = z2;
+        last_ = last;
+        lastDiff_ = lastDiff;
         sq_ += sq;
+        sqHigh_ += sqHigh;
         filtered_ += m;
     }
 
@@ -132,12 +141,13 @@ private:
         f.peaks = std::uint8_t(peakLevel(hi_) | (peakLevel(-lo_) << 4));
         f.energy = energyCode(filtered_ > 0 ? sq_ / double(filtered_) : 0);
         batch_.push_back(f);
+        high_.push_back(energyCode(filtered_ > 0 ? sqHigh_ / double(filtered_) : 0));
         if (batch_.size() >= kBatch)
             flush();
         ++index_;
         start_ = taken_;
         lo_ = hi_ = 0;
-        sq_ = 0;
+        sq_ = sqHigh_ = 0;
         filtered_ = 0;
         nextBoundary();
     }
@@ -145,21 +155,23 @@ private:
     void flush()
     {
         if (!batch_.empty() && sink_.frames)
-            sink_.frames(batch_.data(), batch_.size());
+            sink_.frames(batch_.data(), high_.data(), batch_.size());
         batch_.clear();
+        high_.clear();
     }
 
     const std::int64_t rate_;
     const DecodeSink &sink_;
     std::int64_t index_ = 0, taken_ = 0, start_ = 0, boundary_ = 0;
     float lo_ = 0, hi_ = 0;
-    double sq_ = 0;
+    double sq_ = 0, sqHigh_ = 0;
     std::int64_t filtered_ = 0;
     bool pairs_ = false, half_ = false;
     float held_ = 0;
     float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-    float z1_ = 0, z2_ = 0;
+    float z1_ = 0, z2_ = 0, last_ = 0, lastDiff_ = 0;
     std::vector<Frame> batch_;
+    std::vector<std::uint8_t> high_;
 };
 
 // One file's decoding: the container, its sound stream's decoder, the conversion to mono and

@@ -19,8 +19,10 @@ enum class Outcome {
 struct DecodeSink {
     // The length the container states, seconds; called at most once, before any frames.
     std::function<void(double seconds)> length;
-    // The next frames in order; called as the sound is decoded.
-    std::function<void(const Frame *frames, std::size_t count)> frames;
+    // The next frames in order, and beside each the energy code (Frames.h) of its high band (the
+    // second difference of the samples): what finding sentences needs and the
+    // waveform does not, so it is not a part of the Frame. Called as the sound is decoded.
+    std::function<void(const Frame *frames, const std::uint8_t *high, std::size_t count)> frames;
 };
 
 // FFmpeg's own messages silenced, for the whole process: a damaged file would otherwise print

@@ -369,6 +369,53 @@ std::vector<Run> splitInReverberantRoom(std::span<const std::uint8_t> energy, co
     return out;
 }
 
+// Where the high band hisses: above its own background, measured in the pauses between the runs,
+// on two frames together at least (one alone is the background's flicker).
+std::vector<bool> hissing(std::span<const std::uint8_t> high, const std::vector<Run> &runs, const SentenceRules &rules)
+{
+    const int n = int(high.size()), spread = rules.smoothFrames / 2;
+    const Envelope env = envelope(high, rules.smoothFrames);
+    std::vector<bool> quiet(static_cast<std::size_t>(n), true);
+    for (const Run &r : runs)
+        std::fill(quiet.begin() + std::max(0, r.a - spread), quiet.begin() + std::min(n, r.b + spread), false);
+    SentenceRules hiss = rules;
+    hiss.soundAboveDb = rules.hissAboveDb;
+    hiss.soundSways = rules.hissSways;
+    const Levels lv = levels(env, slidingMinimum(env, rules.backgroundReachFrames), quiet, percentile(env, 0.95), hiss);
+    auto above = [&](int k) { return k >= 0 && k < n && energyDb(high[std::size_t(k)]) > lv.sound[std::size_t(k)]; };
+    std::vector<bool> out(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        out[std::size_t(k)] = above(k) && (above(k - 1) || above(k + 1));
+    return out;
+}
+
+// A sentence's last sound is often a fricative's hiss or a stop's release after its closure,
+// soft in the voice's band and lost there under noise, but standing clear of it in the high
+// band. Each end reaches on to the last hiss, over the gaps a closure leaves; hiss after a longer
+// gap is not the sentence's, nor hiss that would leave less than a pause to the next sound, nor
+// hiss that goes on past the reach (the background's own).
+std::vector<Run> withHissEnds(std::vector<Run> runs, std::span<const std::uint8_t> high, int minPause,
+                              const SentenceRules &rules)
+{
+    const int n = int(high.size());
+    const std::vector<bool> hiss = hissing(high, runs, rules);
+    auto at = [&](int k) { return bool(hiss[std::size_t(k)]); };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int next = i + 1 < runs.size() ? runs[i + 1].a - minPause : n;
+        const int last = std::min(next, runs[i].b + rules.hissReachFrames);
+        int b = runs[i].b;
+        for (int k = b, gapFrom = k; k < last && k - gapFrom <= rules.closureFrames; ++k)
+            if (at(k))
+                b = gapFrom = k + 1;
+        bool goesOn = false;
+        for (int k = b; k < std::min(n, b + rules.closureFrames) && !goesOn; ++k)
+            goesOn = at(k);
+        if (!goesOn)
+            runs[i].b = b;
+    }
+    return runs;
+}
+
 // Sound with no whole pause between belongs to one sentence.
 std::vector<Run> joinedAcrossShortPauses(const std::vector<Run> &runs, int minPause)
 {
@@ -427,7 +474,8 @@ std::vector<Sentence> regions(const std::vector<Run> &runs, int n, const Sentenc
 
 }  // namespace
 
-std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool complete, const SentenceRules &rules)
+std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool complete, const SentenceRules &rules,
+                                    std::span<const std::uint8_t> high)
 {
     const int n = int(energy.size());
     if (n == 0)
@@ -443,7 +491,11 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
     // longer every pause seems: a comma's too.
     const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
     const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
-    std::vector<Run> runs = joinedAcrossShortPauses(withoutClicks(soundingRuns(energy, env, lv, rules), n, rules), minPause);
+    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules), n, rules);
+    // A reverberant room's tail hides no hiss: it rings on past it.
+    if (high.size() == energy.size() && fall >= rules.reverberantFall)
+        runs = withHissEnds(std::move(runs), high, minPause, rules);
+    runs = joinedAcrossShortPauses(runs, minPause);
     if (fall < rules.reverberantFall)
         runs = splitInReverberantRoom(energy, runs, env, roomDecay(env, lv, rules), rules);
     mergeBursts(runs, rules);

@@ -46,14 +46,20 @@ struct SentenceRules {
     double soundEndFallPerDecay = 14;  // and this much more per dB the room's tail falls in a frame;
     int reverberantPauseFrames = 23;   // from that end to the next syllable's rise, a pause, and
     double reverberantPauseTailDb = 2.5;   // longer by the time the tail takes to fall this much
+    double hissAboveDb = 6;            // a sentence's end reaches on while its high band stands this far
+    double hissSways = 1.5;            // above that band's background, or this many times its sway,
+    int hissReachFrames = 25;          // for this long at most: a fricative's hiss, which the voice's
+                                       // band loses in noise
     double padSeconds = 0.1;           // the region reaches this far beyond the sound at either end ...
     double padShare = 0.4;             // ... but never more than this share of the pause to the neighbour
 };
 
 // The sentences of a recording whose frames have the given energy codes, in order. With
 // `complete` false the recording is still growing: a sentence that may not have ended yet (no
-// whole pause after it) is left out.
+// whole pause after it) is left out. `high`, when given, holds the energy codes of each frame's
+// high band (as Decode gives them), where the soft hiss that ends many sentences stands out of
+// noise.
 std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool complete = true,
-                                    const SentenceRules &rules = {});
+                                    const SentenceRules &rules = {}, std::span<const std::uint8_t> high = {});
 
 }  // namespace analysis

@@ -27,12 +27,17 @@ bool analyse(Analyzer &a, const QString &path, int deadlineMs = 60000)
     return done.first().first().toBool();
 }
 
-std::vector<analysis::Frame> decodeAll(const QString &path, analysis::Outcome *how = nullptr)
+std::vector<analysis::Frame> decodeAll(const QString &path, analysis::Outcome *how = nullptr,
+                                       std::vector<std::uint8_t> *high = nullptr)
 {
     std::vector<analysis::Frame> got;
     std::atomic<bool> cancel{false};
     analysis::DecodeSink sink;
-    sink.frames = [&](const analysis::Frame *f, std::size_t n) { got.insert(got.end(), f, f + n); };
+    sink.frames = [&](const analysis::Frame *f, const std::uint8_t *h, std::size_t n) {
+        got.insert(got.end(), f, f + n);
+        if (high)
+            high->insert(high->end(), h, h + n);
+    };
     const auto o = analysis::decodeFile(QFile::encodeName(path).toStdString(), cancel, sink);
     if (how)
         *how = o;
@@ -65,6 +70,33 @@ TEST(Decode, FramesOnExactStepsWithPeaksAndEnergy)
     ASSERT_EQ(o.size(), 100u);
     for (const auto &x : o)
         ASSERT_EQ(x.energy, 0);
+}
+
+TEST(Decode, TheHighBandHearsHissAndNotTheVoice)
+{
+    // Tones of one level, a voice's low one and a fricative's high one: the same energy in the
+    // voice's band, far apart in the high band, at both rates (44 100 Hz is filtered in pairs).
+    QTemporaryDir dir;
+    for (const int rate : {22050, 44100}) {
+        SCOPED_TRACE(rate);
+        double energy[2], high[2];
+        for (const int i : {0, 1}) {
+            const double hz = i ? 6000 : 300;
+            const QString path = dir.filePath(QStringLiteral("tone%1-%2.wav").arg(rate).arg(i));
+            ASSERT_TRUE(writeBytes(path, wavHeader(quint32(rate), 1, quint32(rate * 2))
+                                             + pcm16(rate, 1, [&](qint64 k, int) {
+                                                   return std::lround(9000 * std::sin(2 * M_PI * hz * k / rate));
+                                               })));
+            std::vector<std::uint8_t> h;
+            const auto f = decodeAll(path, nullptr, &h);
+            ASSERT_EQ(h.size(), f.size());
+            ASSERT_EQ(f.size(), 100u);
+            energy[i] = analysis::energyDb(f[50].energy);
+            high[i] = analysis::energyDb(h[50]);
+        }
+        EXPECT_NEAR(energy[0], energy[1], 1.5);
+        EXPECT_GT(high[1] - high[0], 40);
+    }
 }
 
 TEST(Analyzer, BadInputGivesAnEmptyWaveformAndEnds)

@@ -220,6 +220,39 @@ TEST(Sentences, AStopsReleaseAfterItsClosureEndsTheSentence)
     }
 }
 
+TEST(Sentences, AHissThatEndsASentenceUnderNoiseIsKept)
+{
+    // Noise 25 dB under the speech; the sentence's last 100 ms are a fricative (or a stop's
+    // release) that the voice's band cannot tell from the noise, but that stands 8 dB over it in
+    // the high band.
+    constexpr std::uint8_t Q = 150, QH = 140;   // the noise, in the voice's band and the high band
+    const auto energy = frames({{100, Q}, {150, S}, {10, Q + 1}, {60, Q}, {150, S}, {100, Q}});
+    const struct {
+        const char *what;
+        std::vector<std::uint8_t> high;
+        Spans want;
+    } cases[] = {
+        {"a hiss at the end", frames({{100, QH}, {150, S - 20}, {10, QH + 16}, {60, QH}, {150, S - 20}, {100, QH}}),
+         {{100, 260}, {320, 470}}},
+        {"a stop's release after its closure",
+         frames({{100, QH}, {150, S - 20}, {6, QH}, {5, QH + 16}, {59, QH}, {150, S - 20}, {100, QH}}),
+         {{100, 261}, {320, 470}}},
+        {"a burst longer after the end than a closure lasts is not the sentence's",
+         frames({{100, QH}, {150, S - 20}, {20, QH}, {6, QH + 16}, {44, QH}, {150, S - 20}, {100, QH}}),
+         {{100, 250}, {320, 470}}},
+        {"hiss running up to the next sentence leaves it a pause",
+         frames({{100, QH}, {150, S - 20}, {60, QH + 16}, {10, QH}, {150, S - 20}, {100, QH}}),
+         {{100, 250}, {320, 470}}},
+        {"a hiss no louder than the noise's sway",
+         frames({{100, QH}, {150, S - 20}, {10, QH + 4}, {60, QH}, {150, S - 20}, {100, QH}}), {{100, 250}, {320, 470}}},
+        {"no high band", {}, {{100, 250}, {320, 470}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(spans(findSentences(energy, true, {}, c.high)), c.want);
+    }
+}
+
 TEST(Sentences, ACommaPauseInNoiseStaysInsideItsSentence)
 {
     // Noise 25 dB under the speech hides the soft end of a clause (its last 60 ms barely above
