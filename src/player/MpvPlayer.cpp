@@ -526,8 +526,7 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
         if (abActive_)
             loopEnd_ = abB_;
         abActive_ = false;
-        const bool ok = setProp("ab-loop-a", "no");
-        return setProp("ab-loop-b", "no") && ok;
+        return writeAbLoop({}, {});
     }
     if (!std::isfinite(*a) || !std::isfinite(*b) || *a < 0 || *b <= *a)
         return false;
@@ -535,7 +534,14 @@ bool MpvPlayer::setLoop(std::optional<double> a, std::optional<double> b)
     abA_ = *a;
     abB_ = *b;
     loopEnd_ = *b;
-    const QByteArray sa = fmtNumber(*a).toLatin1(), sb = fmtNumber(*b).toLatin1();
+    return writeAbLoop(a, b);
+}
+
+// The engine's A-B loop, both points or neither.
+bool MpvPlayer::writeAbLoop(std::optional<double> a, std::optional<double> b)
+{
+    const QByteArray sa = a ? fmtNumber(*a).toLatin1() : QByteArrayLiteral("no");
+    const QByteArray sb = b ? fmtNumber(*b).toLatin1() : QByteArrayLiteral("no");
     const bool ok = setProp("ab-loop-a", sa.constData());
     return setProp("ab-loop-b", sb.constData()) && ok;
 }
@@ -583,9 +589,7 @@ void MpvPlayer::armStopLoop()
     // The count first: at 0 the engine ignores its loop.
     const QByteArray n = stopRepeats_ < 0 ? QByteArrayLiteral("inf") : QByteArray::number(stopRepeats_);
     setProp("ab-loop-count", n.constData());
-    const QByteArray a = fmtNumber(abA_).toLatin1(), b = fmtNumber(abB_).toLatin1();
-    setProp("ab-loop-a", a.constData());
-    setProp("ab-loop-b", b.constData());
+    writeAbLoop(abA_, abB_);
 }
 
 void MpvPlayer::disarmStopLoop()
@@ -595,8 +599,7 @@ void MpvPlayer::disarmStopLoop()
         return;
     stopLoops_ = false;
     abActive_ = false;
-    setProp("ab-loop-a", "no");
-    setProp("ab-loop-b", "no");
+    writeAbLoop({}, {});
     setProp("ab-loop-count", "inf");
 }
 

@@ -82,6 +82,7 @@ private:
     void applyPlayCount();
     void clearStop();
     void disarmStopLoop();
+    bool writeAbLoop(std::optional<double> a, std::optional<double> b);
     void armStopLoop();
     void restoreAfterStop();
     void switchOutput(bool closed, bool keepPosition);
