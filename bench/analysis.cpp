@@ -9,6 +9,9 @@
 // onset and offset errors over the found median <= 10 ms and 95th percentile <= 60 ms (ends in
 // reverberant rooms <= 150 ms); time <= 1.2 x ffmpeg; <= 1 MB kept per hour; the longest gap
 // between two ticks <= 5 ms above the gap without the analysis. Exit status 1 when one is missed.
+// Beside the ends found, the ends in reach: where one who knew the speech apart from the
+// background would end each sentence from the frames' energy, to tell what noise hides from what
+// the finder misses.
 //
 //   analysis [--accuracy-only | --timing-only] [--seed=N] [--rounds=N] [--dump=FOLDER]
 #include "BenchSupport.h"
@@ -33,8 +36,10 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -197,9 +202,42 @@ double f1(int found, int truth, int given)
     return found ? 2.0 * found / (truth + given) : 0;
 }
 
+// How far under the background the ends in reach may lie, dB.
+constexpr double kReachDb[] = {0, 6};
+
 struct Pooled {
     std::vector<double> onset, offset, reverbOffset;
 };
+
+// Where each sentence's end would be found by one who knew the speech apart from the background:
+// the end of its last frame (10 ms) whose speech stands no more than `belowDb` under the
+// background mixed into that same frame. How far that lies from the true end (ms), for every
+// sentence: what ends stay in reach of the frames' energy when the background hides the rest.
+std::vector<double> endsInReach(const spoken::Lesson &mixed, const std::vector<float> &speech, double belowDb)
+{
+    constexpr int kFrame = spoken::kRate / 100;
+    const double share = std::pow(10.0, belowDb / 10);
+    auto power = [&](std::size_t from, bool background) {
+        double sq = 0;
+        for (std::size_t i = from; i < std::min(from + kFrame, speech.size()); ++i) {
+            const double v = background ? mixed.samples[i] - speech[i] : speech[i];
+            sq += v * v;
+        }
+        return sq;
+    };
+    std::vector<double> out;
+    for (const spoken::Span &t : mixed.truth) {
+        const std::size_t first = std::size_t(t.onset * spoken::kRate) / kFrame;
+        std::size_t last = first;
+        for (std::size_t k = first; k * kFrame < std::size_t(t.offset * spoken::kRate); ++k) {
+            const double sp = power(k * kFrame, false);
+            if (sp > 0 && sp * share >= power(k * kFrame, true))
+                last = k;
+        }
+        out.push_back(std::fabs((last + 1) * double(kFrame) / spoken::kRate - t.offset) * 1000);
+    }
+    return out;
+}
 
 void printRow(const char *name, const spoken::Score &s, const spoken::Score &peer, const Condition &c, bool ok)
 {
@@ -226,7 +264,10 @@ bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
         spoken::Lesson lesson;
         spoken::Score ours;
         std::vector<std::vector<spoken::Span>> peer;   // by setting
+        std::vector<std::vector<double>> reach;        // by kReachDb: the ends in reach of the energy
     };
+    // The speech alone, where the lessons mix in their background: the same clips at the same places.
+    const std::vector<float> speech = spoken::join(*clips, seed, spoken::Noise()).samples;
     std::vector<Done> done;
     analysis::Analyzer a;
     for (const Condition &c : conditions()) {
@@ -267,7 +308,10 @@ bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
                 f.write(t + e + h);
             }
         }
-        Done d{l, spoken::score(l.truth, foundSpans(a), l.commas), {}};
+        Done d{l, spoken::score(l.truth, foundSpans(a), l.commas), {}, {}};
+        if (!c.reverberant)
+            for (const double below : kReachDb)
+                d.reach.push_back(endsInReach(l, speech, below));
         for (const Setting &st : settings)
             d.peer.push_back(silencedetectSpans(file, st.noiseDb, st.seconds));
         done.push_back(std::move(d));
@@ -320,6 +364,20 @@ bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
     std::printf("over the found: onset median %.1f ms, p95 %.1f ms; offset median %.1f ms, p95 %.1f ms; "
                 "in reverberant rooms offset median %.1f ms, p95 %.1f ms; F1 %.2f\n",
                 onMed, onP95, offMed, offP95, revMed, revP95, f1(found, truth, given));
+    // Beside ours, the ends a finder that knew the speech would reach with the frames' energy.
+    std::printf("ends in reach of the energy (the last frame of speech no more than 0 / 6 dB under the background in "
+                "it), offset p95 over all the sentences:");
+    std::vector<std::vector<double>> reachPooled(std::size(kReachDb));
+    for (std::size_t i = 0; i < done.size(); ++i)
+        for (std::size_t r = 0; r < done[i].reach.size(); ++r) {
+            reachPooled[r].insert(reachPooled[r].end(), done[i].reach[r].begin(), done[i].reach[r].end());
+            if (conditions()[i].noise.kind != spoken::Noise::None)
+                std::printf("%s%s %.0f", r == 0 ? "\n  " : " /", r == 0 ? conditions()[i].name : "",
+                            spoken::Score::percentile(done[i].reach[r], 0.95));
+        }
+    std::printf("\n  pooled as ours (no reverberant room): %.0f / %.0f ms, ours %.1f ms\n",
+                spoken::Score::percentile(reachPooled[0], 0.95), spoken::Score::percentile(reachPooled[1], 0.95),
+                spoken::Score::percentile(pooled.offset, 0.95));
     const bool edges = onMed <= 10 && onP95 <= 60 && offMed <= 10 && offP95 <= 60 && revMed <= 150 && revP95 <= 150;
     std::printf("verdict: found and commas by condition %s, edges %s\n", ok ? "ok" : "MISSED", edges ? "ok" : "MISSED");
     return ok && edges;

@@ -176,6 +176,20 @@ int releaseEnd(std::span<const std::uint8_t> energy, const Envelope &env, const 
     return b > a ? b : end;
 }
 
+// A soft end that levels out, a little above the background, and stays level is the end of the
+// sound on something held (a chord, a louder stretch of the background): the end is where the
+// envelope came down to that level. The end of the edge [from, to) so trimmed.
+int beforePlateau(const Envelope &env, int from, int to, const SentenceRules &rules)
+{
+    if (to - from <= rules.plateauFrames)
+        return to;
+    const float level = env[std::size_t(to - 1)];
+    int k = from;
+    while (k < to && env[std::size_t(k)] >= level + rules.plateauDb)
+        ++k;
+    return to - k >= rules.plateauFrames ? k + 1 : to;
+}
+
 // Stretches of sound for certain, reaching out over their soft edges: while the envelope stays
 // above the edge level and keeps falling away from the sound. Where it rises again below the
 // sound level, that is the background's own (a chord struck, a voice in the babble), not this
@@ -203,6 +217,7 @@ std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelo
             --r.a;
         while (r.b < n && edgeAt(r.b) && e(r.b) <= e(r.b - 1) + rules.edgeRiseDb && e(r.b) <= lv.sound[std::size_t(r.b)])
             ++r.b;
+        r.b = beforePlateau(env, k, r.b, rules);
         for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.a); ++i)
             ++r.a;
         for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.b - 1); ++i)
@@ -416,6 +431,94 @@ std::vector<Run> withHissEnds(std::vector<Run> runs, std::span<const std::uint8_
     return runs;
 }
 
+// The frames' energy in dB over [a, b): its middle, how far it spreads about it, and how much
+// its second half lies above its first (a background growing or dying away).
+struct Spread {
+    double mean = 0, sd = 0, trend = 0;
+    int n = 0;
+};
+
+Spread spreadOf(std::span<const std::uint8_t> energy, int a, int b)
+{
+    Spread s;
+    a = std::max(0, a);
+    b = std::min(int(energy.size()), b);
+    if (b - a < 2)
+        return s;
+    double sum = 0, sq = 0, firstHalf = 0;
+    for (int k = a; k < b; ++k, ++s.n) {
+        const double db = energyDb(energy[std::size_t(k)]);
+        sum += db;
+        sq += db * db;
+        if (k < a + (b - a) / 2)
+            firstHalf += db;
+    }
+    const int half = (b - a) / 2;
+    s.mean = sum / s.n;
+    // The codes are half-dB steps: nothing spreads less than one.
+    s.sd = std::max(kEnergyStepDb, std::sqrt(std::max(0.0, sq / s.n - s.mean * s.mean)));
+    s.trend = (sum - firstHalf) / (s.n - half) - firstHalf / half;
+    return s;
+}
+
+// A sentence's last sound often fades under a steady background (a fan, tape hiss, a road far
+// off), where no single frame shows it, but the frames just after the end still stand a little
+// above the pause further on, on average. Summed frame by frame, less a drift, that excess
+// grows over the tail and falls after it: the end moves to where it peaks, when it got far
+// enough to be no chance of the background's. The voice's band counts where its background is
+// steady, the high band with it where that is steady too (alone, the high band of a chord dying
+// away would pass for a tail); a background that sways, or grows or dies away, says nothing here.
+std::vector<Run> withFaintTails(std::vector<Run> runs, std::span<const std::uint8_t> energy,
+                                std::span<const std::uint8_t> high, const Envelope &env, const Levels &lv, float loud,
+                                int minPause, const SentenceRules &rules)
+{
+    constexpr int kPauseFrames = 100, kMinPauseFrames = 15;
+    const int n = int(energy.size()), reach = rules.tailReachFrames;
+    const bool withHigh = high.size() == energy.size();
+    auto steady = [&](const Spread &s) {
+        return s.n >= kMinPauseFrames && s.sd <= rules.tailSteadyDb && std::fabs(s.trend) <= rules.tailTrendDb;
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int b = runs[i].b, next = i + 1 < runs.size() ? runs[i + 1].a : n;
+        const int last = std::min(next - minPause, b + reach);
+        // The pause further on: past the reach, short of the next sentence's envelope.
+        const int from = b + reach, to = std::min(next - rules.smoothFrames, from + kPauseFrames);
+        // Where the frames still stand well above the edge level, the edges stopped at something
+        // rising out of the background (a chord struck), not at the sound fading into it.
+        auto standsOut = [&](int k) {
+            return k < n && energyDb(energy[std::size_t(k)]) > lv.edge[std::size_t(k)] + rules.releaseAboveEdgeDb;
+        };
+        if (last <= b || (standsOut(b) && standsOut(b + 1)))
+            continue;
+        const Spread e = spreadOf(energy, from, to), h = withHigh ? spreadOf(high, from, to) : Spread{};
+        // Under a background that low the edges have found the whole sound already.
+        if (!steady(e) || e.mean < loud - rules.edgeBelowLoudDb)
+            continue;
+        const bool useH = steady(h);
+        double sum = 0, best = 0;
+        int end = b;
+        float lowest = env[std::size_t(b)];
+        for (int k = b; k < last; ++k) {
+            // A tail only fades, and too faint for the edges to see: what rises again, or stands
+            // out, is the background's (a chord struck, or held on).
+            lowest = std::min(lowest, env[std::size_t(k)]);
+            if (env[std::size_t(k)] > lowest + rules.tailRiseDb || standsOut(k))
+                break;
+            sum += (energyDb(energy[std::size_t(k)]) - e.mean) / e.sd;
+            if (useH)
+                sum += (energyDb(high[std::size_t(k)]) - h.mean) / h.sd;
+            sum -= rules.tailDrift;
+            if (sum > best) {
+                best = sum;
+                end = k + 1;
+            }
+        }
+        if (best >= rules.tailThreshold && end < last - rules.tailSettleFrames)
+            runs[i].b = end;
+    }
+    return runs;
+}
+
 // Sound with no whole pause between belongs to one sentence.
 std::vector<Run> joinedAcrossShortPauses(const std::vector<Run> &runs, int minPause)
 {
@@ -492,9 +595,12 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
     const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
     const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
     std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules), n, rules);
-    // A reverberant room's tail hides no hiss: it rings on past it.
-    if (high.size() == energy.size() && fall >= rules.reverberantFall)
-        runs = withHissEnds(std::move(runs), high, minPause, rules);
+    // A reverberant room's tail hides no hiss or faint end: it rings on past them.
+    if (fall >= rules.reverberantFall) {
+        if (high.size() == energy.size())
+            runs = withHissEnds(std::move(runs), high, minPause, rules);
+        runs = withFaintTails(std::move(runs), energy, high, env, lv, loud, minPause, rules);
+    }
     runs = joinedAcrossShortPauses(runs, minPause);
     if (fall < rules.reverberantFall)
         runs = splitInReverberantRoom(energy, runs, env, roomDecay(env, lv, rules), rules);

@@ -29,6 +29,8 @@ struct SentenceRules {
     double edgeSways = 1;              // background, or this many times its sway,
     double edgeBelowLoudDb = 50;       // and no lower than this under the loud frames,
     double edgeRiseDb = 0.25;          // as long as it does not rise again by more than this
+    double plateauDb = 2.5;            // an edge that comes down to within this of where it stops
+    int plateauFrames = 5;             // and stays there this long has stopped on something held
     int closureFrames = 12;            // a sentence's last stop: its closure lasts this long at most,
     int releaseFrames = 15;            // its release this long, standing this far above the edge level
     double releaseAboveEdgeDb = 2;
@@ -50,6 +52,14 @@ struct SentenceRules {
     double hissSways = 1.5;            // above that band's background, or this many times its sway,
     int hissReachFrames = 25;          // for this long at most: a fricative's hiss, which the voice's
                                        // band loses in noise
+    int tailReachFrames = 25;          // in a steady background, a sentence's end reaches this far at
+    double tailSteadyDb = 1.5;         // most over a tail too faint for any frame to show: the frames
+    double tailTrendDb = 0.5;          // after the end standing on average above the pause further
+    double tailDrift = 1;              // on (one that spreads no more than this about its middle and
+    double tailThreshold = 6;          // changes no more than this across it), by more than this many
+    int tailSettleFrames = 3;          // of its spreads a frame, summed to this; and ending this far
+                                       // short of the reach (an excess that goes on is the background's)
+    double tailRiseDb = 2.5;           // a tail's envelope never rises this far from its lowest
     double padSeconds = 0.1;           // the region reaches this far beyond the sound at either end ...
     double padShare = 0.4;             // ... but never more than this share of the pause to the neighbour
 };

@@ -175,6 +175,11 @@ TEST(Sentences, WhatRisesOutOfTheBackgroundInAPauseLeavesItWhole)
          {{100, 300}, {360, 510}}},
         // Struck as the sentence's last sound fades: the sentence ends where the chord rises, not
         // where the chord has died down.
+        // Struck as the sentence ends and held on 2 dB over the background: the sentence ends
+        // where the chord has come down to where it is held, not where it is let go.
+        {"a chord struck as a sentence ends and held",
+         join({frames({{100, H}, {200, S}}), falling(H + 12, 8), frames({{40, H + 4}, {100, H}, {150, S}, {100, H}})}),
+         {{100, 306}, {448, 598}}},
         {"a chord struck as a sentence ends",
          join({frames({{100, H}, {200, S}, {2, H + 24}, {2, H + 8}, {3, H + 14}}), falling(H + 14, 14),
                frames({{40, H}, {150, S}, {100, H}})}),
@@ -244,7 +249,9 @@ TEST(Sentences, AHissThatEndsASentenceUnderNoiseIsKept)
          frames({{100, QH}, {150, S - 20}, {60, QH + 16}, {10, QH}, {150, S - 20}, {100, QH}}),
          {{100, 250}, {320, 470}}},
         {"a hiss no louder than the noise's sway",
-         frames({{100, QH}, {150, S - 20}, {10, QH + 4}, {60, QH}, {150, S - 20}, {100, QH}}), {{100, 250}, {320, 470}}},
+         join({swaying(100, QH - 4, QH + 4, 1), frames({{150, S - 20}, {10, QH + 4}}), swaying(60, QH - 4, QH + 4, 1),
+               frames({{150, S - 20}}), swaying(100, QH - 4, QH + 4, 1)}),
+         {{100, 250}, {320, 470}}},
         {"no high band", {}, {{100, 250}, {320, 470}}},
     };
     for (const auto &c : cases) {
@@ -262,6 +269,30 @@ TEST(Sentences, ACommaPauseInNoiseStaysInsideItsSentence)
     const auto e = frames({{100, Q}, {150, S}, {3, S - 20}, {3, S - 40}, {6, Q + 1}, {20, Q}, {150, S},
                            {40, Q}, {150, S}, {100, Q}});
     EXPECT_EQ(spans(findSentences(e)), (Spans{{100, 432}, {472, 622}}));
+}
+
+TEST(Sentences, AFaintEndUnderASteadyBackgroundIsKept)
+{
+    // Noise 25 dB under the speech, steady as a fan or tape hiss. The sentence fades into it: its
+    // last 120 ms stand 1 dB over it, which no frame alone tells from the noise, but the frames
+    // together do. The same excess going on and on is the background's.
+    constexpr std::uint8_t Q = 150;
+    const auto fan = [&](int n) { return frames({{n, Q}}); };
+    const struct {
+        const char *what;
+        std::vector<std::uint8_t> energy;
+        Spans want;
+    } cases[] = {
+        {"a faint end", join({fan(100), frames({{150, S}, {12, Q + 2}}), fan(138), frames({{150, S}}), fan(150)}),
+         {{100, 262}, {400, 550}}},
+        {"an excess that goes on past the reach of a tail",
+         join({fan(100), frames({{150, S}, {40, Q + 2}}), fan(110), frames({{150, S}}), fan(150)}),
+         {{100, 250}, {400, 550}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(spans(findSentences(c.energy)), c.want);
+    }
 }
 
 TEST(Sentences, AReverberantRoomsTailIsAPauseAndNotTheSentence)
