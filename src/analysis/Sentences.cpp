@@ -194,9 +194,10 @@ int beforePlateau(const Envelope &env, int from, int to, const SentenceRules &ru
 // above the edge level and keeps falling away from the sound. Where it rises again below the
 // sound level, that is the background's own (a chord struck, a voice in the babble), not this
 // sound's edge. The envelope spreads a sudden edge over the frames beside it: the edges are set
-// on the frames themselves.
+// on the frames themselves. With `heldLevels`, an edge that levels out on something held ends
+// where it came down to it.
 std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelope &env, const Levels &lv,
-                              const SentenceRules &rules)
+                              const SentenceRules &rules, bool heldLevels = true)
 {
     const int n = int(env.size()), spread = rules.smoothFrames / 2;
     const auto e = [&](int k) { return env[std::size_t(k)]; };
@@ -217,7 +218,8 @@ std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelo
             --r.a;
         while (r.b < n && edgeAt(r.b) && e(r.b) <= e(r.b - 1) + rules.edgeRiseDb && e(r.b) <= lv.sound[std::size_t(r.b)])
             ++r.b;
-        r.b = beforePlateau(env, k, r.b, rules);
+        if (heldLevels)
+            r.b = beforePlateau(env, k, r.b, rules);
         for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.a); ++i)
             ++r.a;
         for (int i = 0; i < spread && r.b - r.a > 1 && !frameAbove(r.b - 1); ++i)
@@ -594,7 +596,9 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
     // longer every pause seems: a comma's too.
     const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
     const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
-    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules), n, rules);
+    // A reverberant room's tail levels out as nothing held does: the room has its own rules below.
+    std::vector<Run> runs =
+        withoutClicks(soundingRuns(energy, env, lv, rules, fall >= rules.reverberantFall), n, rules);
     // A reverberant room's tail hides no hiss or faint end: it rings on past them.
     if (fall >= rules.reverberantFall) {
         if (high.size() == energy.size())
