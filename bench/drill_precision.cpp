@@ -297,8 +297,11 @@ bool drill(const QString &file, double speed, repeat::DrillGap gap)
     return ended;
 }
 
+// lo..hi, or n/a when nothing was measured (hi below lo).
 std::string range(double lo, double hi)
 {
+    if (hi < lo)
+        return "n/a";
     char b[64];
     std::snprintf(b, sizeof b, std::fabs(hi - lo) < 0.005 ? "%.2f" : "%.2f..%.2f", lo, hi);
     return b;
@@ -412,10 +415,8 @@ int main(int argc, char **argv)
         const bool ok = f.met(f.speed == 1.0);
         met = met && ok;
         std::printf("%-6.2f %-6s %-10s %14s %14s %16s %16s %6d %s\n", f.speed, f.gapShare > 0 ? "0.5x" : "none", passes,
-                    f.startMax >= f.startMin ? range(f.startMin, f.startMax).c_str() : "n/a",
-                    f.endMax >= f.endMin ? range(f.endMin, f.endMax).c_str() : "n/a",
-                    f.sameMax >= f.sameMin ? range(f.sameMin, f.sameMax).c_str() : "n/a",
-                    f.nextMax >= f.nextMin ? range(f.nextMin, f.nextMax).c_str() : "n/a", f.others,
+                    range(f.startMin, f.startMax).c_str(), range(f.endMin, f.endMax).c_str(),
+                    range(f.sameMin, f.sameMax).c_str(), range(f.nextMin, f.nextMax).c_str(), f.others,
                     !f.ran ? "did not run" : ok ? "yes" : "NO");
     }
     std::printf("targets: %d passes a sentence, each starting within %.0f ms of the sentence's start and ending within %.0f ms\n"

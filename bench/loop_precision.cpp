@@ -1169,11 +1169,7 @@ int main(int argc, char **argv)
                           who == 1 ? std::vector<std::string>{"--audio-stream-silence=yes"}
                                    : std::vector<std::string>{},
                           kHoldUpsMs[i]);
-                const StallFigures f = stallFigures(decode(rec.stop()), a, passEnd(b));
-                heldUp[i][who - 1].passes = f.passes;
-                heldUp[i][who - 1].stalls = f.stalls;
-                heldUp[i][who - 1].longest = f.longest;
-                heldUp[i][who - 1].heard = f.heard;
+                heldUp[i][who - 1] = stallFigures(decode(rec.stop()), a, passEnd(b));
             }
         }
     }

@@ -447,15 +447,15 @@ Spread spreadOf(std::span<const std::uint8_t> energy, int a, int b)
     b = std::min(int(energy.size()), b);
     if (b - a < 2)
         return s;
+    const int half = (b - a) / 2;
     double sum = 0, sq = 0, firstHalf = 0;
     for (int k = a; k < b; ++k, ++s.n) {
         const double db = energyDb(energy[std::size_t(k)]);
         sum += db;
         sq += db * db;
-        if (k < a + (b - a) / 2)
+        if (k < a + half)
             firstHalf += db;
     }
-    const int half = (b - a) / 2;
     s.mean = sum / s.n;
     // The codes are half-dB steps: nothing spreads less than one.
     s.sd = std::max(kEnergyStepDb, std::sqrt(std::max(0.0, sq / s.n - s.mean * s.mean)));
@@ -480,6 +480,9 @@ std::vector<Run> withFaintTails(std::vector<Run> runs, std::span<const std::uint
     auto steady = [&](const Spread &s) {
         return s.n >= kMinPauseFrames && s.sd <= rules.tailSteadyDb && std::fabs(s.trend) <= rules.tailTrendDb;
     };
+    auto standsOut = [&](int k) {
+        return k < n && energyDb(energy[std::size_t(k)]) > lv.edge[std::size_t(k)] + rules.releaseAboveEdgeDb;
+    };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const int b = runs[i].b, next = i + 1 < runs.size() ? runs[i + 1].a : n;
         const int last = std::min(next - minPause, b + reach);
@@ -487,9 +490,6 @@ std::vector<Run> withFaintTails(std::vector<Run> runs, std::span<const std::uint
         const int from = b + reach, to = std::min(next - rules.smoothFrames, from + kPauseFrames);
         // Where the frames still stand well above the edge level, the edges stopped at something
         // rising out of the background (a chord struck), not at the sound fading into it.
-        auto standsOut = [&](int k) {
-            return k < n && energyDb(energy[std::size_t(k)]) > lv.edge[std::size_t(k)] + rules.releaseAboveEdgeDb;
-        };
         if (last <= b || (standsOut(b) && standsOut(b + 1)))
             continue;
         const Spread e = spreadOf(energy, from, to), h = withHigh ? spreadOf(high, from, to) : Spread{};
@@ -596,17 +596,17 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
     // longer every pause seems: a comma's too.
     const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
     const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
+    const bool reverberant = fall < rules.reverberantFall;
     // A reverberant room's tail levels out as nothing held does: the room has its own rules below.
-    std::vector<Run> runs =
-        withoutClicks(soundingRuns(energy, env, lv, rules, fall >= rules.reverberantFall), n, rules);
+    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules, !reverberant), n, rules);
     // A reverberant room's tail hides no hiss or faint end: it rings on past them.
-    if (fall >= rules.reverberantFall) {
+    if (!reverberant) {
         if (high.size() == energy.size())
             runs = withHissEnds(std::move(runs), high, minPause, rules);
         runs = withFaintTails(std::move(runs), energy, high, env, lv, loud, minPause, rules);
     }
     runs = joinedAcrossShortPauses(runs, minPause);
-    if (fall < rules.reverberantFall)
+    if (reverberant)
         runs = splitInReverberantRoom(energy, runs, env, roomDecay(env, lv, rules), rules);
     mergeBursts(runs, rules);
     // A recording still growing: its last sentence may go on.

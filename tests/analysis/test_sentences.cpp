@@ -173,13 +173,13 @@ TEST(Sentences, WhatRisesOutOfTheBackgroundInAPauseLeavesItWhole)
          join({babble(100), frames({{200, S}}), babble(25), frames({{10, B + 18}}), babble(25), frames({{150, S}}),
                babble(100)}),
          {{100, 300}, {360, 510}}},
-        // Struck as the sentence's last sound fades: the sentence ends where the chord rises, not
-        // where the chord has died down.
         // Struck as the sentence ends and held on 2 dB over the background: the sentence ends
         // where the chord has come down to where it is held, not where it is let go.
         {"a chord struck as a sentence ends and held",
          join({frames({{100, H}, {200, S}}), falling(H + 12, 8), frames({{40, H + 4}, {100, H}, {150, S}, {100, H}})}),
          {{100, 306}, {448, 598}}},
+        // Struck as the sentence's last sound fades: the sentence ends where the chord rises, not
+        // where the chord has died down.
         {"a chord struck as a sentence ends",
          join({frames({{100, H}, {200, S}, {2, H + 24}, {2, H + 8}, {3, H + 14}}), falling(H + 14, 14),
                frames({{40, H}, {150, S}, {100, H}})}),
