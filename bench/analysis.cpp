@@ -47,32 +47,7 @@ namespace {
 constexpr int kSentences = 96;
 constexpr std::uint64_t kSeed = 7;
 constexpr double kHourSeconds = 3600;
-
-// A player that plays on and on: the window's monitor ticks every 20 ms all along.
-class PlayingPlayer : public NoPlayer {
-public:
-    // The window analyses the file the player was given.
-    bool setURL(const QString &url) override
-    {
-        url_ = QUrl(url).isLocalFile() ? QUrl(url).toLocalFile() : url;
-        clock_.start();
-        return true;
-    }
-    QString sourceFile() const override { return url_; }
-    // Moving on in real time, as a playing engine's position does: a position that stood still
-    // would let the monitor rest, and there would be no ticks to time.
-    std::optional<double> currentPosition() override
-    {
-        return clock_.isValid() ? 1.0 + clock_.nsecsElapsed() / 1e9 : 1.0;
-    }
-    std::optional<double> duration() override { return kHourSeconds; }
-    std::optional<int> playState() override { return PlayStateValue::Playing; }
-    bool setLoop(std::optional<double>, std::optional<double>) override { return true; }
-
-private:
-    QString url_;
-    QElapsedTimer clock_;
-};
+using bench::PlayingPlayer;
 
 // Runs the analysis of path to its end; the seconds it took.
 double analyse(analysis::Analyzer &a, const QString &path, int deadlineMs = 600000)

@@ -16,6 +16,7 @@
 // next sentence within the 20 ms. Exits with 1 on a miss.
 #include "BenchSupport.h"
 #include "app/DrillBar.h"
+#include "session/DrillTimerQt.h"
 #include "core/Form1State.h"
 #include "player/MpvPlayer.h"
 #include "repeat/Drill.h"

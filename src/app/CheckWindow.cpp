@@ -58,11 +58,14 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     notice_->setObjectName(QStringLiteral("checkNotice"));
     notice_->setWordWrap(true);
     notice_->hide();
-    auto *hint = new QLabel(QStringLiteral("单击句子可循环播放该句；Ctrl+C 复制批改结果。"), this);
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("checkHint"));
+    hint_->setWordWrap(true);
+    setMatch(Match::Sure);
     lay->addWidget(summary_);
     lay->addWidget(text_, 1);
     lay->addWidget(notice_);
-    lay->addWidget(hint);
+    lay->addWidget(hint_);
     auto *copy = new QAction(this);
     copy->setObjectName(QStringLiteral("checkCopy"));
     copy->setShortcut(QKeySequence::Copy);
@@ -87,12 +90,43 @@ QString CheckWindow::sentenceHtml(const lesson::SentenceMarks &s)
     return html;
 }
 
+void CheckWindow::showChecking()
+{
+    checking_ = true;
+    summary_->setText(QStringLiteral("正在批改…"));
+    text_->clear();
+    setNotice({});
+    QWidget::show();
+    raise();
+}
+
+void CheckWindow::setMatch(Match m)
+{
+    match_ = m;
+    switch (m) {
+    case Match::Sure:
+        hint_->setText(QStringLiteral("单击句子可循环播放该句；Ctrl+C 复制批改结果。"));
+        break;
+    case Match::Approximate:
+        hint_->setText(QStringLiteral("原文的句子是按长短与录音中的句子对应的，各句的位置是近似的；"
+                                      "单击句子循环播放最接近的一句。Ctrl+C 复制批改结果。"));
+        break;
+    case Match::None:
+        hint_->setText(QStringLiteral("原文的句子无法与录音对应，单击句子不能播放。Ctrl+C 复制批改结果。"));
+        break;
+    }
+    text_->viewport()->setCursor(m == Match::None ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+QString CheckWindow::hint() const { return hint_->text(); }
+
 void CheckWindow::show(lesson::CheckResult result)
 {
+    checking_ = false;
     result_ = std::move(result);
     setNotice({});
     if (result_.problem != lesson::CheckProblem::None) {
-        summary_->setText(lesson::problemText(result_.problem));
+        summary_->setText(lesson::problemText(result_.problem, result_.why));
         text_->clear();
     } else {
         int wrong = 0, missing = 0, extra = 0;
@@ -139,7 +173,7 @@ bool CheckWindow::eventFilter(QObject *obj, QEvent *e)
         const auto *me = static_cast<QMouseEvent *>(e);
         // One paragraph a sentence, in the order of the result.
         const int block = text_->cursorForPosition(me->position().toPoint()).block().blockNumber();
-        if (me->button() == Qt::LeftButton && block >= 0 && block < int(result_.sentences.size()))
+        if (me->button() == Qt::LeftButton && match_ != Match::None && block >= 0 && block < int(result_.sentences.size()))
             emit sentenceClicked(result_.sentences[size_t(block)].source);
         return true;
     }

@@ -15,6 +15,16 @@ public:
     explicit CheckWindow(QWidget *parent = nullptr);
 
     void show(lesson::CheckResult result);
+    // A check on its way: 正在批改… until its result is shown.
+    void showChecking();
+    bool isChecking() const { return checking_; }
+    // How the reference's sentences stand to the recording: each plainly heard (a click loops it),
+    // matched by their lengths only (a click loops the best match; notes approximate), or not
+    // heard at all (no click).
+    enum class Match { Sure, Approximate, None };
+    void setMatch(Match m);
+    Match match() const { return match_; }
+    QString hint() const;
     const lesson::CheckResult &result() const { return result_; }
     // A line under the result (why a click could not loop a sentence); empty hides it.
     void setNotice(const QString &text);
@@ -36,4 +46,7 @@ private:
     QLabel *summary_ = nullptr;
     QTextEdit *text_ = nullptr;
     QLabel *notice_ = nullptr;
+    QLabel *hint_ = nullptr;
+    Match match_ = Match::Sure;
+    bool checking_ = false;
 };

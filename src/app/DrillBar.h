@@ -2,28 +2,12 @@
 // The sentence drill in the player's panel: switched on and off, its choices, and where it is.
 #include "repeat/Drill.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QToolButton;
-
-// The drill's clock and wake-up on the GUI thread: a precise single-shot timer that is idle
-// while nothing is due.
-class DrillTimerQt final : public repeat::DrillTimer {
-public:
-    explicit DrillTimerQt(std::function<void()> wake);
-    double nowMs() override;
-    void wakeAfter(double ms) override;
-    void cancel() override;
-
-private:
-    QElapsedTimer clock_;
-    QTimer timer_;
-};
 
 class DrillBar : public QWidget {
     Q_OBJECT

@@ -12,8 +12,6 @@
 #include "pictures/Pictures.h"
 #include "app/StatusLabel.h"
 #include "core/Twips.h"
-#include "lesson/Companion.h"
-#include "lesson/Refine.h"
 #include "player/Player.h"
 #include "player/PlayerPanel.h"
 #include "player/Speed.h"
@@ -21,6 +19,7 @@
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
+#include "text/TextFormat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +95,8 @@ private:
 };
 
 Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent)
-    : QMainWindow(parent), Cd(dialogs), playable_(player), mp_(playable_), dlg_(dialogs), settingsDir_(settingsDir)
+    : QMainWindow(parent), lesson_(new session::Lesson(player, this)), st(lesson_->st), Cd(dialogs),
+      mp_(lesson_->player()), dlg_(dialogs), settingsDir_(settingsDir)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora"));
@@ -104,42 +104,19 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     createControls();
     ctx_ = std::make_unique<AppCtx>(
         AppCtx{st, mp_, dialogs, Cd, *Rtb, *rtb2, *Combo1, File1, *this, {}});
-    analysis_ = new analysis::Analyzer(this);
-    ctx_->mediaOpened = [this](const QString &file) {
-        lessonMedia_ = file;
-        // A check's accuracies belong to the lesson it checked.
-        if (sentenceList_)
-            sentenceList_->clearNotes();
-        analyse(file);
-    };
+    ctx_->mediaOpened = [this](const QString &file) { lesson_->open(file); };
     ctx_->textSaved = [this](const QString &file) { tellSaved(file); };
     savedShown_.setSingleShot(true);
     connect(&savedShown_, &QTimer::timeout, this, [this] {
         Label2->setText(hint_);
         Label2->adjustSize();
     });
-    p1->setFrames(&analysis_->frames());
-    connect(analysis_, &analysis::Analyzer::framesAdded, this, [this](int first, int count) {
-        p1->setLength(barLength());
-        p1->framesAdded(first, count);
-        // The transcript's last line ends with the media, whose length the first frames bring.
-        if (transcript_ && fittedLength_ != barLength())
-            takeSentences();
-    });
-    connect(analysis_, &analysis::Analyzer::sentencesChanged, this, &Form1::takeSentences);
-    connect(analysis_, &analysis::Analyzer::finished, this, [this](bool readable) {
-        if (readable)
-            playable_.setDecodedLength(analysis_->lengthSeconds());
-        followPlayableLength();
-        p1->setLength(barLength());
-        // Every line fitted to the whole recording's sound.
-        if (transcript_)
-            takeSentences();
-    });
+    p1->setFrames(&lesson_->analysis().frames());
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
     createDrill();
     bindCommands();
+    showLesson();
     applyBuiltInGeometry();
 
     Timer1 = new QTimer(this);
@@ -158,10 +135,36 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     Timer1->start();
 }
 
+void Form1::showLesson()
+{
+    session::Lesson &l = *lesson_;
+    connect(&l, &session::Lesson::framesAdded, this, [this](int first, int count) {
+        p1->setLength(lesson_->length());
+        p1->framesAdded(first, count);
+    });
+    connect(&l, &session::Lesson::lengthChanged, this, [this] { p1->setLength(lesson_->length()); });
+    connect(&l, &session::Lesson::sentencesChanged, this, &Form1::showSentences);
+    connect(&l, &session::Lesson::notesChanged, this, &Form1::showNotes);
+    connect(&l, &session::Lesson::checkStarted, this, &Form1::showCheck);
+    connect(&l, &session::Lesson::checkFinished, this, &Form1::showCheck);
+    connect(&l, &session::Lesson::drillChanged, this, &Form1::drillChanged);
+    connect(&l, &session::Lesson::drillNote, this, [this](const QString &note) { drillBar_->showNote(note); });
+    connect(&l, &session::Lesson::playableShortChanged, this, &Form1::showPlayableShort);
+    connect(&l, &session::Lesson::speedRestored, this, [this](int h) { MpPanel->setSpeed(h); });
+    connect(&l, &session::Lesson::dictationChanged, this, [this](bool on) {
+        QAction *a = action("actDictation");
+        if (a->isChecked() != on)
+            a->setChecked(on);
+        // The list hides or shows the transcript's words with the mode.
+        showSentences();
+    });
+}
+
 Form1::~Form1()
 {
     mp_.setEventListener({});
-    drill_->changed = {};
+    // The lesson goes before the controls that show it: nothing it says reaches them now.
+    disconnect(lesson_, nullptr, this, nullptr);
 }
 
 void Form1::wakeMonitor()
@@ -172,46 +175,13 @@ void Form1::wakeMonitor()
 
 QString Form1::settingsPath() const { return settingsDir_ + QStringLiteral("/Settings.set"); }
 
-void Form1::analyse(const QString &file)
+void Form1::showSentences()
 {
-    // Another file: the drill's sentences are gone with the old one.
-    drill_->stop();
-    // The file the player was given: a .ram playlist is read once, by the player.
-    const QString path = mp_.sourceFile();
-    // The timed transcript beside the file opened, or beside the file a playlist names. Read
-    // whole now: deleted or changed later, it changes nothing.
-    transcript_.reset();
-    QString lyrics = lesson::findTimedTranscript(file);
-    if (lyrics.isEmpty() && !path.isEmpty() && path != file)
-        lyrics = lesson::findTimedTranscript(path);
-    if (!lyrics.isEmpty())
-        transcript_ = lesson::readTimedTranscript(lyrics);
-    analysis_->start(path);
-    takeSentences();
-}
-
-void Form1::takeSentences()
-{
-    lesson::Transcript lines;
-    if (transcript_) {
-        fittedLength_ = barLength();
-        lines = lesson::fitToMedia(transcript_->lines, fittedLength_);
-        // While the analysis runs, what lies before the last sentence found is known.
-        const auto &sound = analysis_->sentences();
-        const double known = !analysis_->running() ? std::numeric_limits<double>::infinity()
-                             : sound.empty()       ? 0.0
-                                                   : sound.back().to;
-        if (transcript_->endsFromNextLine)
-            lines = lesson::fitToSound(lines, sound, known);
-    } else {
-        for (const analysis::Sentence &s : analysis_->sentences())
-            lines.push_back({s.from, s.to, {}, {}});
-    }
-    sentences_.clear();
     std::vector<double> starts;
-    for (const lesson::Line &l : lines) {
-        sentences_.push_back({repeat::f32(l.start), repeat::f32(l.end)});
-        starts.push_back(sentences_.back().start);
+    lesson::Transcript lines;
+    for (const session::Sentence &x : lesson_->sentences()) {
+        starts.push_back(x.bounds.start);
+        lines.push_back({x.bounds.start, x.bounds.end, x.text, x.translation});
     }
     p1->setTicks(std::move(starts));
     heard_ = -1;
@@ -221,9 +191,39 @@ void Form1::takeSentences()
             for (lesson::Line &l : lines)
                 l.text.clear(), l.translation.clear();
         sentenceList_->setLines(std::move(lines));
+        showNotes();
         followHeard();
     }
 }
+
+void Form1::showNotes()
+{
+    if (!sentenceList_)
+        return;
+    sentenceList_->clearNotes();
+    for (const auto &[id, percent] : lesson_->notes())
+        if (const int row = lesson_->indexOf(id); row >= 0)
+            sentenceList_->setLineNote(row, QStringLiteral("正确率 %1%").arg(percent));
+}
+
+void Form1::showCheck()
+{
+    if (!checkWindow_) {
+        checkWindow_ = new CheckWindow(this);
+        connect(checkWindow_, &CheckWindow::sentenceClicked, this, &Form1::loopCheckedSentence);
+    }
+    if (lesson_->checking()) {
+        checkWindow_->showChecking();
+        return;
+    }
+    const session::Lesson &l = *lesson_;
+    checkWindow_->setMatch(l.checkMatchedSurely() ? CheckWindow::Match::Sure
+                           : l.checkMatched()     ? CheckWindow::Match::Approximate
+                                                  : CheckWindow::Match::None);
+    checkWindow_->show(l.checkResult());
+}
+
+void Form1::checkDictation() { lesson_->check(text::paneText(*Rtb)); }
 
 void Form1::showSentenceList()
 {
@@ -235,7 +235,7 @@ void Form1::showSentenceList()
                 sentenceList_->addActions(m->actions());
         connect(sentenceList_, &SentenceList::lineChosen, this, [this](int i) {
             // While the drill runs, a line moves it there, the count afresh.
-            if (drill_->goTo(i)) {
+            if (lesson_->drill().goTo(i)) {
                 heard_ = i;
                 sentenceList_->setHeard(i);
                 return;
@@ -245,7 +245,7 @@ void Form1::showSentenceList()
             heard_ = i;
             sentenceList_->setHeard(i);
         });
-        takeSentences();
+        showSentences();
     }
     sentenceList_->show();
     sentenceList_->raise();
@@ -259,36 +259,19 @@ void Form1::followHeard()
     if (!sentenceList_ || !sentenceList_->isVisible() || !statusMemo_.built)
         return;
     // The last sentence started by now: in a pause, the one just heard.
-    const float at = statusMemo_.q;
-    const auto after = std::upper_bound(sentences_.begin(), sentences_.end(), at,
-                                        [](float t, const repeat::Bounds &b) { return t < b.start; });
-    const int i = int(after - sentences_.begin()) - 1;
+    const int i = lesson_->heardAt(statusMemo_.q);
     if (i != heard_) {
         heard_ = i;
         sentenceList_->setHeard(i);
     }
 }
 
-double Form1::barLength() const { return st.MediaLen > 0 ? double(st.MediaLen) : analysis_->lengthSeconds(); }
-
-void Form1::followPlayableLength()
+void Form1::showPlayableShort()
 {
-    const std::optional<double> len = playable_.cutShort();
-    if (len == shownPlayable_)
-        return;
-    shownPlayable_ = len;
+    const std::optional<double> len = lesson_->playableShort();
     if (!len) {
         MpPanel->setNotice({});
         return;
-    }
-    st.MediaLen = repeat::f32(*len);
-    // An end point past the sound (the default one of the stated length) becomes the default
-    // end point of the length that plays; a region wholly past it, the whole of it.
-    const float end = repeat::f32(*len - 0.03);
-    if (st.EndPos > end) {
-        st.EndPos = end;
-        if (st.StartPos >= st.EndPos)
-            st.StartPos = 0;
     }
     p1->setLength(st.MediaLen);
     MpPanel->setNotice(QStringLiteral("损坏的文件: 只能播放 ") + repeat::Ms2t(st.MediaLen));
@@ -297,31 +280,23 @@ void Form1::followPlayableLength()
     wakeMonitor();
 }
 
-void Form1::rememberSpeedIn(const QString &path)
+void Form1::rememberSpeedIn(const QString &path) { MpPanel->setSpeed(lesson_->rememberSpeedIn(path)); }
+
+void Form1::rememberDrillIn(const QString &path)
 {
-    speedFile_ = path;
-    // Whatever the file holds that is not a speed of ours leaves the media's own; the next
-    // change writes the file afresh.
-    int h = speed::kNormal;
-    if (QFile f(path); QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-        h = speed::parse(f.read(64)).value_or(speed::kNormal);
-    MpPanel->setSpeed(h);
+    lesson_->rememberDrillIn(path);
+    drillBar_->setChoices(lesson_->drill().choices);
 }
 
 void Form1::tick()
 {
-    // First, so a drill that has lost its playback gives the region back to this very tick.
-    drill_->check();
-    repeat::Tick(st, mp_, *view_, loop_, statusMemo_);
+    lesson_->beforeTick();
+    repeat::Tick(st, mp_, *view_, lesson_->engineLoop(), statusMemo_);
     // The bar follows the length the marker is placed against (read once per media).
-    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length()) {
+    if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
         p1->setLength(st.MediaLen);
-        // So does the transcript's last line, which ends with the media.
-        if (transcript_ && fittedLength_ != barLength())
-            takeSentences();
-    }
+    lesson_->afterTick();
     MpPanel->refresh();
-    followPlayableLength();
     // The list moves only when the heard sentence changes.
     followHeard();
     if (repeat::CanRest(mp_))
@@ -406,7 +381,7 @@ void Form1::bindRepeatMenu()
 {
     Form1State &st = this->st;
     Player &mp = mp_;
-    repeat::Drill &drill = *drill_;
+    repeat::Drill &drill = lesson_->drill();
     // The region taken in hand, or playback stopped: the sentence drill ends first.
     auto ending = [&drill](auto fn) { return [&drill, fn] { drill.stop(); fn(); }; };
     bindShown("mnuStset", ending([&st, &mp] { repeat::Stset(st, mp); }));
@@ -430,9 +405,9 @@ void Form1::bindSentenceKey(const char *name, Fn fn, bool (repeat::Drill::*inDri
     // What a sentence key changes shows as the region commands' does, and the monitor wakes to
     // loop it. While the drill runs the key moves it instead, the count starting afresh.
     bind(name, [this, fn, inDrill] {
-        if ((*drill_.*inDrill)())
+        if ((lesson_->drill().*inDrill)())
             return;
-        if (!fn(st, mp_, std::span<const repeat::Bounds>(sentences_)))
+        if (!fn(st, mp_, lesson_->bounds()))
             return;
         repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
         wakeMonitor();
@@ -444,7 +419,7 @@ void Form1::bindPracticeMenu()
     bindSentenceKey("actPreviousSentence", repeat::PreviousSentence, &repeat::Drill::previous);
     bindSentenceKey("actNextSentence", repeat::NextSentence, &repeat::Drill::next);
     bindSentenceKey("actHeardSentence", repeat::HeardSentence, &repeat::Drill::heard);
-    bind("actDrill", [this] { toggleDrill(); });
+    bind("actDrill", [this] { lesson_->toggleDrill(); });
     PlayerPanel &panel = *MpPanel;
     bind("speedSlower", [&panel] { panel.changeSpeedBy(-1); });
     bind("speedFaster", [&panel] { panel.changeSpeedBy(1); });
@@ -489,37 +464,28 @@ void Form1::pressOnBar(double xTwOnBar, Qt::MouseButton b)
     if (!btn)
         return;
     // The region taken in hand: the sentence drill ends.
-    drill_->stop();
+    lesson_->drill().stop();
     repeat::SetSE(st, repeat::f32(xTwOnBar), btn, view_->barWidth());
     repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
 }
 
 void Form1::bindSpeedMemory()
 {
-    connect(MpPanel, &PlayerPanel::speedChanged, this, [this](int h) {
-        // Nothing is reported: a file that cannot be written keeps what it held.
-        if (!speedFile_.isEmpty())
-            settings::writeFile(speedFile_, speed::compose(h));
-    });
+    connect(MpPanel, &PlayerPanel::speedChanged, lesson_, &session::Lesson::setSpeed);
 }
 
 void Form1::loopCheckedSentence(int source)
 {
-    // A timed transcript's line i is sentence i. A plain text gives no times: its sentence i is
-    // the recording's sentence i, found from the pauses, when both have as many.
-    if (!checkedTimed_ && checkedSentences_ != int(sentences_.size())) {
-        checkWindow_->setNotice(
-            QStringLiteral("原文的句子无法与录音对应：原文有 %1 句，录音中按停顿找到 %2 句。").arg(checkedSentences_).arg(sentences_.size()));
+    if (!lesson_->loopChecked(source))
         return;
-    }
-    checkWindow_->setNotice({});
-    loopSentence(source);
+    repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
+    wakeMonitor();
 }
 
 bool Form1::loopSentence(int i)
 {
     // As F9 does: the region shown at once, the monitor woken to loop it.
-    if (!repeat::LoopSentence(st, mp_, std::span<const repeat::Bounds>(sentences_), i))
+    if (!lesson_->loopSentence(i))
         return false;
     repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
     wakeMonitor();
@@ -528,44 +494,34 @@ bool Form1::loopSentence(int i)
 
 void Form1::createDrill()
 {
-    drillTimer_ = std::make_unique<DrillTimerQt>([this] { drill_->wake(); });
-    drill_ = std::make_unique<repeat::Drill>(st, mp_, loop_, *drillTimer_,
-                                             [this] { return std::span<const repeat::Bounds>(sentences_); });
-    drill_->changed = [this] { drillChanged(); };
-    drillBar_ = new DrillBar(*drill_, action("actDrill"), MpPanel);
+    repeat::Drill &drill = lesson_->drill();
+    drillBar_ = new DrillBar(drill, action("actDrill"), MpPanel);
     MpPanel->addRow(drillBar_);
     // The panel's play button is F4 too while the drill runs.
-    MpPanel->setPlayPauseOverride([this] { return drill_->pauseKey(); });
-    connect(drillBar_, &DrillBar::choicesChanged, this, [this](const repeat::DrillChoices &c) {
-        // Nothing is reported: a file that cannot be written keeps what it held.
-        if (!drillFile_.isEmpty())
-            settings::writeFile(drillFile_, repeat::composeDrill(c));
-    });
+    MpPanel->setPlayPauseOverride([&drill] { return drill.pauseKey(); });
+    connect(drillBar_, &DrillBar::choicesChanged, lesson_, &session::Lesson::setDrillChoices);
 }
 
-void Form1::rememberDrillIn(const QString &path)
+bool Form1::setDictation(bool on)
 {
-    drillFile_ = path;
-    repeat::DrillChoices c;
-    if (QFile f(path); QFileInfo(path).isFile() && f.open(QIODevice::ReadOnly))
-        c = repeat::parseDrill(f.read(64));
-    drillBar_->setChoices(c);
-}
-
-void Form1::toggleDrill()
-{
-    if (drill_->active())
-        drill_->stop();
-    else if (!drill_->start())
-        drillBar_->showNote(QStringLiteral("没有找到句子，逐句跟练未开始"));
-    drillChanged();
+    if (on == st.dictation)
+        return true;
+    // The lesson's text changes place with the mode: typed text is never dropped for it.
+    const QString media = lesson_->media();
+    if (!media.isEmpty() && !text::offerSave(*ctx_, QStringLiteral("Txt文本|*.txt")))
+        return false;
+    lesson_->setDictation(on);
+    if (!media.isEmpty())
+        media::bindLessonText(*ctx_, media);
+    return true;
 }
 
 void Form1::drillChanged()
 {
+    const repeat::Drill &drill = lesson_->drill();
     QAction *a = action("actDrill");
-    if (a->isChecked() != drill_->active())
-        a->setChecked(drill_->active());
+    if (a->isChecked() != drill.active())
+        a->setChecked(drill.active());
     drillBar_->refresh();
     // The region moved to another sentence, or playback went on.
     repeat::ShowAtRest(st, mp_, *view_, statusMemo_);
@@ -621,11 +577,10 @@ void Form1::closeEvent(QCloseEvent *e)
     if (checkWindow_)
         checkWindow_->close();
     Timer1->stop();
-    drill_->stop();
+    lesson_->close();
     if (sentenceList_)
         sentenceList_->close();
     mp_.stop();
-    analysis_->clear();
     e->accept();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
-// The main window: owns every control and the shared state, runs start-up, close and the
-// 20 ms monitor tick, and binds the menu entries to their commands.
-#include "analysis/Analyzer.h"
+// The main window: lays out the controls and shows the lesson (session::Lesson, which owns what a
+// lesson is: its recording, sentences, transcript, drill, dictation and check). What the window
+// still owns is a view's: the controls, the text pane and its file, the menus, start-up and close
+// with the window's settings, and the 20 ms monitor tick that draws the region and the status.
 #include "app/StatusLabel.h"
 #include "app/WaveformBar.h"
 #include "core/AppCtx.h"
 #include "core/CommonDialog.h"
 #include "core/Form1State.h"
-#include "lesson/Companion.h"
 #include "media/Media.h"
-#include "player/PlayableLength.h"
 #include "repeat/Repeat.h"
+#include "session/Lesson.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -29,19 +29,23 @@ class CheckWindow;
 class SentenceList;
 class WindowMonitorView;
 class DrillBar;
-class DrillTimerQt;
-namespace repeat { class Drill; }
 class BlinkRest;
 namespace text { class Recovery; }
 
 class Form1 : public QMainWindow {
     Q_OBJECT
+    // The lesson shown; first, so that the state and the player below can refer to its own.
+    session::Lesson *const lesson_;
+
 public:
     // settingsDir: the folder that holds Settings.set (see settings::chooseDir).
     Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidget *parent = nullptr);
     ~Form1() override;
 
     QString settingsPath() const;
+
+    // The lesson this window shows.
+    session::Lesson &lesson() { return *lesson_; }
 
     // The playback speed is remembered in this file of our own (Settings.set keeps its seven
     // lines): the speed it holds is taken now, and every change the learner makes is written
@@ -50,15 +54,16 @@ public:
     // The sentence drill's choices, likewise: taken from this file now, written at each change.
     void rememberDrillIn(const QString &path);
     // The sentence drill (逐句跟练); a click in a list of sentences moves it with goTo().
-    repeat::Drill &drill() { return *drill_; }
+    repeat::Drill &drill() { return lesson_->drill(); }
 
     // Dictation mode is remembered in this file of our own: its state is taken now, and every
     // switch is written to it. Without it the mode starts off and is not kept.
-    void rememberDictationIn(const QString &path);
+    void rememberDictationIn(const QString &path) { lesson_->rememberDictationIn(path); }
     // Dictation mode on or off (Ctrl+D). With a lesson open, its text in the pane changes with
     // the mode, after the unsaved-changes prompt; false (the mode as it was) when that is cancelled.
     bool setDictation(bool on);
-    // F10: the pane checked against the lesson's transcript, shown in 批改结果.
+    // F10: the pane checked against the lesson's transcript (on the lesson's checker thread),
+    // shown in 批改结果.
     void checkDictation();
     CheckWindow *checkWindow() const { return checkWindow_; }
 
@@ -87,17 +92,18 @@ public:
     void placeTw(QWidget *w, double left, double top, double width, double height);
 
     AppCtx &ctx() { return *ctx_; }
-    // The analysis of the open media's sound, and the sentences it found as regions.
-    analysis::Analyzer &analysis() { return *analysis_; }
-    const std::vector<repeat::Bounds> &sentences() const { return sentences_; }
+    // The analysis of the open media's sound, and the lesson's sentences as regions.
+    analysis::Analyzer &analysis() { return lesson_->analysis(); }
+    const std::vector<repeat::Bounds> &sentences() const { return lesson_->boundsList(); }
     // The sentence list window (句子列表), once opened; it shows the same sentences.
     SentenceList *sentenceList() const { return sentenceList_; }
     void showSentenceList();
     Player &Mp() { return mp_; }
     Dialogs &dialogs() { return dlg_; }
 
-    // What the window's commands share: the region, the media length, the text pane's file.
-    Form1State st;
+    // What the window's commands share: the region, the media length, the text pane's file
+    // (the lesson's own).
+    Form1State &st;
 
     // Controls, named as in the layout tables.
     QWidget *client = nullptr;          // the client area below the menu bar
@@ -145,8 +151,9 @@ private:
     void bindBar();
     void bindSpeedMemory();
     void createDrill();
-    void toggleDrill();
     void drillChanged();
+    // What the lesson says, shown.
+    void showLesson();
     template <class Fn> void bind(const char *name, Fn fn);
     // A region or transport command: its change is shown at once even while the player rests.
     template <class Fn> void bindShown(const char *name, Fn fn);
@@ -179,49 +186,30 @@ private:
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;
-    // The sound of the file the player was just given analysed (file: the name opened), the bar
-    // and the keys following.
-    void analyse(const QString &file);
-    // The sentences: the timed transcript's lines, fitted to the media, where there is one;
-    // else those the analysis found in the pauses.
-    void takeSentences();
+    // The lesson's sentences on the bar and in the list (in dictation mode without their words).
+    void showSentences();
+    // The last check's notes on the list's lines.
+    void showNotes();
+    void showCheck();
     // The list highlights the sentence being heard (a lookup each tick, a change only when it moves).
     void followHeard();
-    // What the bar stands for: the player's length once read, the file's own until then.
-    double barLength() const;
-    // The reference's sentence (by its index) looped, when it can be told in the recording.
+    // The reference's sentence (by its index) looped, where it is heard in the recording.
     void loopCheckedSentence(int source);
     // Sentence i as the repeat region, playing; false when there is no such sentence.
     bool loopSentence(int i);
-    // Once the sound is known to end long before the length the file states, that length is
-    // left for the one that plays, the region kept within it, and the panel tells the learner.
-    void followPlayableLength();
+    // A damaged file: the length that plays, shown on the bar and the panel.
+    void showPlayableShort();
 
     friend class WindowMonitorView;
 
-    PlayableLength playable_;   // the player as the window sees it: a damaged file's true length
-    Player &mp_;
+    Player &mp_;                                // the lesson's player: a damaged file's true length
     Dialogs &dlg_;
     QString settingsDir_;
-    QString speedFile_;
-    QString dictationFile_;                     // where dictation mode is remembered
-    QString lessonMedia_;                       // the media file last opened
     CheckWindow *checkWindow_ = nullptr;
-    int checkedSentences_ = 0;                  // the sentences of the reference last checked against
-    bool checkedTimed_ = false;                 // ... a timed transcript's lines, one a sentence
     std::unique_ptr<AppCtx> ctx_;               // built once the controls it names exist
     std::unique_ptr<WindowMonitorView> view_;   // what the monitor draws on
-    repeat::EngineLoop loop_;                   // the region last handed to the engine
     repeat::StatusMemo statusMemo_;             // what the status line was last built from
-    analysis::Analyzer *analysis_ = nullptr;
-    std::vector<repeat::Bounds> sentences_;     // the regions F8, F9 and F12 go to
-    std::optional<double> shownPlayable_;       // the playable length the panel tells of, if any
-    std::unique_ptr<DrillTimerQt> drillTimer_;  // before the drill, which it wakes
-    std::unique_ptr<repeat::Drill> drill_;
     DrillBar *drillBar_ = nullptr;              // the drill's row in the player's panel
-    QString drillFile_;
-    std::optional<lesson::TimedTranscript> transcript_;   // as read beside the media
-    double fittedLength_ = 0;                   // the media length the transcript was fitted to
     SentenceList *sentenceList_ = nullptr;
     int heard_ = -1;                            // the row the list highlights
     QAction *actSave_ = nullptr;

@@ -355,7 +355,7 @@ CheckResult checkDictation(const std::vector<QString> &reference, QStringView ty
     return result;
 }
 
-QString problemText(CheckProblem problem)
+QString problemText(CheckProblem problem, const QString &why)
 {
     switch (problem) {
     case CheckProblem::None:
@@ -366,6 +366,9 @@ QString problemText(CheckProblem problem)
         return QStringLiteral("听写还是空的：边听边把听到的句子写进文本区，再按 F10 批改。");
     case CheckProblem::TooLong:
         return QStringLiteral("原文或听写超过 %1 个词，太长了，无法批改。").arg(kMaxCheckWords);
+    case CheckProblem::Unreadable:
+        return why.isEmpty() ? QStringLiteral("这一课的原文文件无法读取。")
+                             : QStringLiteral("这一课的原文文件无法读取：%1").arg(why);
     }
     return {};
 }
@@ -381,7 +384,7 @@ bool runsOn(const Marked &before, const Marked &word)
 QString plainText(const CheckResult &result)
 {
     if (result.problem != CheckProblem::None)
-        return problemText(result.problem) + QLatin1Char('\n');
+        return problemText(result.problem, result.why) + QLatin1Char('\n');
     QString out;
     for (const SentenceMarks &s : result.sentences) {
         out += QStringLiteral("%1. 正确率 %2%  ").arg(s.source + 1).arg(s.percent());

@@ -34,10 +34,11 @@ struct SentenceMarks {
     int percent() const { return accuracy(correct, near, words); }
 };
 
-enum class CheckProblem { None, NoReference, NothingTyped, TooLong };
+enum class CheckProblem { None, NoReference, NothingTyped, TooLong, Unreadable };
 
 struct CheckResult {
     CheckProblem problem = CheckProblem::None;
+    QString why;   // what the system said, where the reference could not be read
     std::vector<SentenceMarks> sentences;   // those with words; empty when there is a problem
     int words = 0, correct = 0, near = 0;
     int percent() const { return accuracy(correct, near, words); }
@@ -58,8 +59,8 @@ bool runsOn(const Marked &before, const Marked &word);
 // wrong words as [-typed-]{+word+}, missing ones as {+word+}, extra ones as [-typed-]; then the
 // whole text's "正确率 N%". A problem gives its one line.
 QString plainText(const CheckResult &result);
-// The line that tells the learner why nothing was checked.
-QString problemText(CheckProblem problem);
+// The line that tells the learner why nothing was checked (why: the system's words, if any).
+QString problemText(CheckProblem problem, const QString &why = {});
 
 // The longest common subsequence of two sequences of word ids, as pairs of indices in order.
 // Exact while the two differ by a few thousand words; beyond that the search takes the furthest

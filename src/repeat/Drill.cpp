@@ -164,7 +164,13 @@ bool Drill::start()
         i = after(at);
     if (i < 0)
         i = before(std::numeric_limits<float>::infinity());
-    if (i < 0)
+    return startAt(i);
+}
+
+bool Drill::startAt(int i)
+{
+    const auto s = sentences_();
+    if (active() || i < 0 || i >= int(s.size()) || !usable(s[std::size_t(i)]))
         return false;
     url_ = mp_.URL().value_or(QString());
     // The drill times the passes itself: the region's loop in the engine would cut them.
@@ -437,12 +443,59 @@ bool Drill::heard()
 {
     if (!active())
         return false;
+    // The drill's sentence is kept where the list has it (follow()), its ends as refitted.
+    moveTo(index_);
+    return true;
+}
+
+bool Drill::follow(const std::function<int(int)> &newIndexOf)
+{
+    if (!active())
+        return true;
     const auto s = sentences_();
-    int i = 0;
-    while (i < int(s.size()) && !(s[std::size_t(i)].start == cur_.start && s[std::size_t(i)].end == cur_.end))
-        ++i;
-    if (i < int(s.size()))
-        moveTo(i);
+    const int at = newIndexOf(index_);
+    if (at < 0 || at >= int(s.size()) || !usable(s[std::size_t(at)])) {
+        end();
+        return false;
+    }
+    if (pendingNext_ >= 0) {
+        const int next = newIndexOf(pendingNext_);
+        pendingNext_ = next >= 0 && next < int(s.size()) ? next : after(s[std::size_t(at)].start);
+    }
+    index_ = at;
+    const Bounds b = s[std::size_t(at)];
+    const bool moved = b.start != cur_.start || b.end != cur_.end;
+    cur_ = b;
+    st_.StartPos = cur_.start;
+    st_.EndPos = cur_.end;
+    switch (phase_) {
+    case Phase::Pass:
+        // The pass goes on to the sentence's new end, where the player now stops it.
+        if (moved) {
+            stopAtEnd(cur_, done_);
+            timeRest();
+        }
+        break;
+    case Phase::HeldPass:
+        if (moved)
+            stopAtEnd(cur_, done_);
+        break;
+    case Phase::Gap:
+    case Phase::HeldGap: {
+        // The pass to come starts where its sentence now starts.
+        const bool next = pendingNext_ >= 0;
+        const Bounds to = next ? s[std::size_t(pendingNext_)] : cur_;
+        if (to.start != target_ || moved) {
+            stopAtEnd(to, next ? 0 : done_);
+            target_ = to.start;
+            mp_.setCurrentPosition(target_);
+        }
+        break;
+    }
+    case Phase::Off:
+        break;
+    }
+    tell();
     return true;
 }
 

@@ -7,6 +7,7 @@
 // player itself stops the sound on the sentence's last sample; the drill pauses a little later
 // and seeks while paused, so every pass also starts on the sentence's first sample. With no gap,
 // the player plays a sentence's passes back to back by itself.
+#include "player/OutputCloser.h"
 #include "repeat/Repeat.h"
 
 #include <QByteArray>
@@ -60,6 +61,8 @@ public:
     // Starts on the sentence being heard, the next one in a pause, the first before any. False,
     // with nothing done, when no sentence long enough is known.
     bool start();
+    // Starts on sentence index (a lesson brought back as it was left); false when there is none.
+    bool startAt(int index);
     // Ends the drill where it is: playing on (the monitor loops the sentence) or paused.
     void stop();
     bool active() const { return phase_ != Phase::Off; }
@@ -72,6 +75,12 @@ public:
     bool goTo(int index);     // a sentence of the list, from its first pass
     bool restartPass();       // F5, F7: this pass again from the sentence's start
     bool endPass();           // Ctrl+F7: this pass is over; its gap follows
+
+    // The list of sentences was replaced (the finder refitted its ends): newIndexOf tells where
+    // each old index went, -1 for a sentence no longer there. The drill follows its sentence to
+    // its new ends, and whatever it was to go to next; false when its sentence is gone, which
+    // ends the drill where it stands.
+    bool follow(const std::function<int(int)> &newIndexOf);
 
     // The timer's wake-up.
     void wake();
@@ -100,9 +109,10 @@ public:
     static constexpr double kTailMs = 25;
     // With no gap the next sentence follows its predecessor's last pass this soon.
     static constexpr double kStraightOnMs = 12;
-    // The player closes its output after a hold of 30 s; a longer gap holds again before that,
-    // so going on still starts on the sample.
-    static constexpr double kHoldAgainMs = 20000;
+    // The player closes its output after a hold of a while; a longer gap holds again well before
+    // that, so going on still starts on the sample.
+    static constexpr double kHoldAgainMs = OutputCloser::kCloseAfterMs * 2.0 / 3.0;
+    static_assert(kHoldAgainMs > 0 && kHoldAgainMs < OutputCloser::kCloseAfterMs);
     // After a hold that long the player may have closed its output; opening it again delays the
     // sound by some tens of milliseconds, so the pass that goes on then is allowed that much more.
     static constexpr double kReopenMs = 60;

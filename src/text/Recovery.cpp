@@ -192,7 +192,12 @@ void Recovery::setAside(const QString &path)
     QString target = base;
     for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    QFile::rename(path, target);
+    QFile f(path);
+    if (f.rename(target))
+        return;
+    // Left where it is, it would be tried again at every start without a word: said once now.
+    c_.dlg.notice(QStringLiteral("上次未保存的听写文本的恢复副本 %1 无法读取，也无法改名（%2），已原样保留。")
+                      .arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 void Recovery::removeLeftovers(const QString &id)

@@ -37,6 +37,12 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 QAction *act(Form1 &w, const char *name) { return w.findChild<QAction *>(QString::fromLatin1(name)); }
 
+// The check runs beside the window: true once its result is shown.
+bool checked(Form1 &w)
+{
+    return QTest::qWaitFor([&] { return w.checkWindow() && !w.checkWindow()->isChecking(); }, 20000);
+}
+
 // A transcript of three sentences, in GB18030 with CR LF as a textbook pack ships it.
 const QByteArray kTranscript = codec::encode(QStringLiteral("Every morning I wake up at half past six.\r\n"
                                                            "Then I make a cup of tea, 我喝茶。\r\n"
@@ -99,6 +105,7 @@ TEST(DictationWindow, TranscriptKeptAsideDictationSavedBesideAndChecked)
 
     // F10: 批改结果 with each sentence's accuracy and the whole text's.
     QTest::keyClick(t.w.Rtb, Qt::Key_F10);
+    ASSERT_TRUE(checked(t.w));
     CheckWindow *cw = t.w.checkWindow();
     ASSERT_NE(cw, nullptr);
     EXPECT_TRUE(cw->isVisible());
@@ -133,9 +140,11 @@ TEST(DictationWindow, TranscriptKeptAsideDictationSavedBesideAndChecked)
     EXPECT_TRUE(copied.startsWith(QStringLiteral("1. 正确率 100%  Every morning I wake up at half past six\n2. 正确率 85%  ")));
     EXPECT_TRUE(copied.endsWith(QStringLiteral("\n全文 正确率 72%\n")));
 
-    // No sentences found in this (unplayable) recording: a click says so in the window.
+    // No sentences found in this (unplayable) recording: the window says so and offers no click.
+    EXPECT_EQ(cw->match(), CheckWindow::Match::None);
+    EXPECT_TRUE(cw->hint().contains(QStringLiteral("无法与录音对应"))) << cw->hint().toStdString();
+    EXPECT_FALSE(cw->hint().contains(QStringLiteral("单击句子可循环播放"))) << cw->hint().toStdString();
     clickSentence(*cw, 1);
-    EXPECT_TRUE(cw->notice().contains(QStringLiteral("无法与录音对应"))) << cw->notice().toStdString();
     EXPECT_EQ(t.w.st.StartPos, 0.0f);
 
     // Opened again: the dictation is back where it stopped.
@@ -178,7 +187,7 @@ TEST(DictationWindow, NothingToCheckSaysWhy)
     t.w.show();
     // No lesson open: no transcript.
     act(t.w, "actCheck")->trigger();
-    ASSERT_NE(t.w.checkWindow(), nullptr);
+    ASSERT_TRUE(checked(t.w));
     EXPECT_EQ(t.w.checkWindow()->result().problem, lesson::CheckProblem::NoReference);
     EXPECT_EQ(t.w.checkWindow()->findChild<QLabel *>(QStringLiteral("checkSummary"))->text(),
               lesson::problemText(lesson::CheckProblem::NoReference));
@@ -190,6 +199,7 @@ TEST(DictationWindow, NothingToCheckSaysWhy)
     t.w.st.dictation = true;
     media::LoadAudio(t.w.ctx(), audio);
     act(t.w, "actCheck")->trigger();
+    ASSERT_TRUE(checked(t.w));
     EXPECT_EQ(t.w.checkWindow()->result().problem, lesson::CheckProblem::NothingTyped);
 }
 
@@ -227,7 +237,10 @@ TEST(DictationWindow, AClickOnASentenceLoopsIt)
     ASSERT_EQ(w.sentences().size(), 3u);
     w.Rtb->setPlainText(QStringLiteral("one sentence here a second one"));
     act(w, "actCheck")->trigger();
+    ASSERT_TRUE(checked(w));
     CheckWindow *cw = w.checkWindow();
+    // The made-up lesson says other words than its text: matched, by lengths only.
+    EXPECT_NE(cw->match(), CheckWindow::Match::None);
     ASSERT_NE(cw, nullptr);
     ASSERT_EQ(cw->result().sentences.size(), 3u);
     EXPECT_EQ(cw->result().sentences[2].percent(), 0);
