@@ -53,15 +53,19 @@ Round round(const QString &dir, const QString &typed)
     {
         bench::TickGaps g;
         g.watch(w.Timer1);
-        QEventLoop loop;
-        QObject::connect(&w.lesson(), &session::Lesson::checkFinished, &loop, &QEventLoop::quit,
-                         Qt::QueuedConnection);   // after the window has shown it
         QElapsedTimer t;
         t.start();
         w.checkDictation();
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        // Until the window has shown the whole result, and a few ticks more.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if ((w.checkWindow() && !w.checkWindow()->isChecking()) || t.elapsed() > 180000)
+                loop.quit();
+        });
+        poll.start(5);
         loop.exec();
-        bench::runFor(0.1);   // a few ticks after the result is shown
+        bench::runFor(0.1);
         r.seconds = t.nsecsElapsed() / 1e9;
         r.busyMs = g.longestMs;
         if (!w.checkWindow() || w.checkWindow()->isChecking())

@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QElapsedTimer>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -49,6 +52,8 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("checkText"));
     text_->setReadOnly(true);
+    // Read only: no undo history of a result that may run to thousands of sentences.
+    text_->setUndoRedoEnabled(false);
     // Nothing to select: Ctrl+C copies the whole result, and a click picks a sentence.
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
     text_->viewport()->installEventFilter(this);
@@ -73,26 +78,51 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(plainText()); });
     addAction(copy);
     resize(640, 480);
+    fill_ = new QTimer(this);
+    fill_->setSingleShot(true);
+    fill_->setInterval(0);
+    connect(fill_, &QTimer::timeout, this, &CheckWindow::fillSome);
 }
+
+namespace {
+
+QString headHtml(const lesson::SentenceMarks &s)
+{
+    return QStringLiteral("<span style=\"color:#777777\">%1.</span> <b>正确率 %2%</b>&nbsp;&nbsp; ")
+        .arg(s.source + 1)
+        .arg(s.percent());
+}
+
+// Marks [from, to) of a sentence; leading: the space before the first of them, if any.
+QString marksHtml(const lesson::SentenceMarks &s, std::size_t from, std::size_t to, bool *leading = nullptr)
+{
+    QString html;
+    for (std::size_t i = from; i < to; ++i) {
+        const bool space = i > 0 && !lesson::runsOn(s.marks[i - 1], s.marks[i]);
+        if (i == from && leading)
+            *leading = space;
+        else if (space)
+            html += QLatin1Char(' ');
+        html += wordHtml(s.marks[i]);
+    }
+    return html;
+}
+
+}  // namespace
 
 QString CheckWindow::sentenceHtml(const lesson::SentenceMarks &s)
 {
-    QString html = QStringLiteral("<span style=\"color:#777777\">%1.</span> <b>正确率 %2%</b>&nbsp;&nbsp; ")
-                       .arg(s.source + 1)
-                       .arg(s.percent());
-    const lesson::Marked *prev = nullptr;
-    for (const lesson::Marked &m : s.marks) {
-        if (prev && !lesson::runsOn(*prev, m))
-            html += QLatin1Char(' ');
-        html += wordHtml(m);
-        prev = &m;
-    }
-    return html;
+    bool leading = false;
+    const QString marks = marksHtml(s, 0, s.marks.size(), &leading);
+    return headHtml(s) + marks;
 }
 
 void CheckWindow::showChecking()
 {
     checking_ = true;
+    fill_->stop();
+    result_ = {};
+    shown_ = mark_ = 0;
     summary_->setText(QStringLiteral("正在批改…"));
     text_->clear();
     setNotice({});
@@ -123,7 +153,9 @@ QString CheckWindow::hint() const { return hint_->text(); }
 void CheckWindow::show(lesson::CheckResult result)
 {
     checking_ = false;
+    fill_->stop();
     result_ = std::move(result);
+    shown_ = mark_ = 0;
     setNotice({});
     if (result_.problem != lesson::CheckProblem::None) {
         summary_->setText(lesson::problemText(result_.problem, result_.why));
@@ -144,14 +176,49 @@ void CheckWindow::show(lesson::CheckResult result)
                               .arg(wrong)
                               .arg(missing)
                               .arg(extra));
-        QString html;
-        for (const auto &s : result_.sentences)
-            html += QStringLiteral("<p style=\"margin-bottom:6px\">") + sentenceHtml(s) + QStringLiteral("</p>");
-        text_->setHtml(html);
+        text_->clear();
+        fillSome();
     }
     QWidget::show();
     raise();
     activateWindow();
+}
+
+void CheckWindow::fillSome()
+{
+    // One paragraph a sentence, appended a few milliseconds at a time, a long sentence in pieces.
+    constexpr qint64 kStepNs = 5'000'000;
+    constexpr std::size_t kPiece = 64;   // words
+    QElapsedTimer t;
+    t.start();
+    QTextCursor c(text_->document());
+    c.movePosition(QTextCursor::End);
+    QTextBlockFormat paragraph;
+    paragraph.setBottomMargin(6);
+    // One layout update a step, not one a word.
+    c.beginEditBlock();
+    if (shown_ == 0 && mark_ == 0)
+        c.setBlockFormat(paragraph);
+    while (shown_ < result_.sentences.size() && (shown_ + mark_ == 0 || t.nsecsElapsed() < kStepNs)) {
+        const lesson::SentenceMarks &s = result_.sentences[shown_];
+        if (mark_ == 0) {
+            if (shown_ > 0)
+                c.insertBlock(paragraph);
+            c.insertHtml(headHtml(s));
+        }
+        const std::size_t to = std::min(s.marks.size(), mark_ + kPiece);
+        bool leading = false;
+        const QString html = marksHtml(s, mark_, to, &leading);
+        if (leading)
+            c.insertText(QStringLiteral(" "), QTextCharFormat());
+        c.insertHtml(html);
+        mark_ = to;
+        if (mark_ >= s.marks.size())
+            ++shown_, mark_ = 0;
+    }
+    c.endEditBlock();
+    if (shown_ < result_.sentences.size())
+        fill_->start();
 }
 
 void CheckWindow::setNotice(const QString &text)

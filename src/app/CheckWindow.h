@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTextEdit;
+class QTimer;
 
 class CheckWindow : public QWidget {
     Q_OBJECT
@@ -17,7 +18,9 @@ public:
     void show(lesson::CheckResult result);
     // A check on its way: 正在批改… until its result is shown.
     void showChecking();
-    bool isChecking() const { return checking_; }
+    // A check on its way, or its result not yet wholly shown: a long one is shown a few sentences
+    // at a time, so the window (and the player's tick) never waits on it.
+    bool isChecking() const { return checking_ || shown_ < result_.sentences.size(); }
     // How the reference's sentences stand to the recording: each plainly heard (a click loops it),
     // matched by their lengths only (a click loops the best match; notes approximate), or not
     // heard at all (no click).
@@ -49,4 +52,8 @@ private:
     QLabel *hint_ = nullptr;
     Match match_ = Match::Sure;
     bool checking_ = false;
+    std::size_t shown_ = 0;   // sentences of the result in the text so far
+    std::size_t mark_ = 0;    // ... and words of the next one
+    QTimer *fill_ = nullptr;
+    void fillSome();
 };
