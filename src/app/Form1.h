@@ -139,6 +139,12 @@ protected:
 
 private:
     void createControls();
+    void createClientArea();
+    void createStatusLine();
+    void createPlayerAndBar();
+    void createLabelsAndList();
+    void createTextPanes();
+    void setTabStops();
     // Before start-up: a client area of 8040 x 6345 twips at 1200, 1200.
     void applyBuiltInGeometry();
     // The menu entries, the keys and the controls, bound to their commands menu by menu.

@@ -49,6 +49,17 @@ static QFont pointFont(const QString &family, double pt)
 
 void Form1::createControls()
 {
+    // Lowest first, so that each later control lies over the earlier ones.
+    createClientArea();
+    createStatusLine();
+    createPlayerAndBar();
+    createLabelsAndList();
+    createTextPanes();
+    setTabStops();
+}
+
+void Form1::createClientArea()
+{
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
@@ -57,12 +68,14 @@ void Form1::createControls()
     client->setPalette(pal);
     setCentralWidget(client);
 
-    // Lowest first, so that each later control lies over the earlier ones.
     Image2 = new PictureBox(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPicture(bannerPicture());
     placeTw(Image2, 2505, -45, 3480, 1800);
+}
 
+void Form1::createStatusLine()
+{
     // Without kerning every digit of the status line keeps its width, so the line changes
     // in place as the time runs, with no jitter and no new layout.
     QFont statusFont = pointFont(QStringLiteral("Arial"), 10.5);
@@ -81,7 +94,10 @@ void Form1::createControls()
     playNotice->setPalette(np);
     playNotice->adjustSize();
     playNotice->hide();
+}
 
+void Form1::createPlayerAndBar()
+{
     MpPanel = new PlayerPanel(mp_, client);
     MpPanel->setObjectName(QStringLiteral("MpPanel"));
     placeTw(MpPanel, 0, 7680, 10560, 675);
@@ -100,7 +116,10 @@ void Form1::createControls()
                                           "F9 复读下一句　F8 复读上一句　F12 复读正在听的句子");
     p1->setToolTip(barTip);
     pP->setToolTip(barTip);
+}
 
+void Form1::createLabelsAndList()
+{
     Label1 = makeLabel(new QLabel(client), "Label1", QStringLiteral("选择已载入音频文件目录下的文件:"),
                        pointFont(QStringLiteral("宋体"), 10.5));
     // A label of fixed width, unlike the two lines at the bottom; tall enough that the
@@ -124,7 +143,10 @@ void Form1::createControls()
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     placeTw(Combo1, 5940, 330, 2100, 300);
+}
 
+void Form1::createTextPanes()
+{
     Rtb = new QPlainTextEdit(client);
     Rtb->setObjectName(QStringLiteral("Rtb"));
     Rtb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -137,10 +159,13 @@ void Form1::createControls()
     rtb2->setObjectName(QStringLiteral("rtb2"));
     placeTw(rtb2, 120, 840, 8535, 4635);
     rtb2->hide();
+    rtb2->setFocusPolicy(Qt::NoFocus);
+}
 
+void Form1::setTabStops()
+{
     // Tab order: the player, the drop-down list, the text pane. The player's panel counts as
     // one stop made of its own controls.
-    rtb2->setFocusPolicy(Qt::NoFocus);
     if (!MpPanel->focusProxy()) {
         for (QWidget *w = MpPanel->nextInFocusChain(); w && w != MpPanel; w = w->nextInFocusChain()) {
             if (MpPanel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {

@@ -134,128 +134,118 @@ void region(QPainter &p, double l, double r)
     bracket(p, r, false, kEnd, 6, 18);
 }
 
+void textLines(QPainter &p)
+{
+    page(p, QRectF(4.5, 2.5, 15, 19));
+    p.setPen(pen(QColor(120, 130, 150), 1.2));
+    for (double y : {9.0, 12.0, 15.0, 18.0})
+        p.drawLine(QPointF(7.5, y), QPointF(y == 18.0 ? 12.5 : 16.5, y));
+}
+
+void diskAndPencil(QPainter &p)
+{
+    disk(p, QRectF(2.5, 2.5, 15, 15));
+    p.setPen(pen(QColor(90, 60, 20), 1));
+    p.setBrush(QColor(240, 190, 70));
+    QPainterPath pencil;
+    pencil.moveTo(21.5, 11.5);
+    pencil.lineTo(23, 13);
+    pencil.lineTo(14.5, 21.5);
+    pencil.lineTo(12, 22.5);
+    pencil.lineTo(13, 20);
+    pencil.closeSubpath();
+    p.drawPath(pencil);
+}
+
+void printer(QPainter &p)
+{
+    p.setPen(pen(kInk, 1.2));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(6.5, 2.5, 11, 7));
+    p.setBrush(QColor(150, 160, 178));
+    p.drawRoundedRect(QRectF(2.5, 8.5, 19, 9), 2, 2);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(6.5, 14.5, 11, 7));
+    p.setPen(pen(QColor(120, 130, 150), 1));
+    p.drawLine(QPointF(8.5, 17.5), QPointF(15.5, 17.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kStart);
+    p.drawEllipse(QRectF(17, 10.5, 2.4, 2.4));
+}
+
+void letters(QPainter &p)
+{
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(19);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(kInk);
+    p.drawText(QRectF(0, 0, 16, 22), Qt::AlignCenter, QStringLiteral("A"));
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.setPen(kTeal);
+    p.drawText(QRectF(12, 8, 12, 15), Qt::AlignCenter, QStringLiteral("a"));
+}
+
+// A door and an arrow out of it.
+void door(QPainter &p)
+{
+    p.setPen(pen(kInk, 1.2));
+    p.setBrush(QColor(186, 140, 92));
+    p.drawRect(QRectF(3.5, 2.5, 11, 19));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    p.drawEllipse(QRectF(11, 11, 2, 2));
+    arrow(p, 12, 10, 22, kEnd);
+}
+
+void pauseBars(QPainter &p)
+{
+    p.setPen(pen(kInk.darker(120), 1));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(5.5, 4.5, 4.5, 15), 1.2, 1.2);
+    p.drawRoundedRect(QRectF(14, 4.5, 4.5, 15), 1.2, 1.2);
+}
+
+void stopSquare(QPainter &p)
+{
+    p.setPen(pen(kEnd.darker(130), 1));
+    p.setBrush(kEnd);
+    p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
+}
+
+void regionCrossed(QPainter &p)
+{
+    region(p, 3.5, 20.5);
+    p.setPen(pen(kEnd, 2.4));
+    p.drawLine(QPointF(8, 7), QPointF(16, 17));
+    p.drawLine(QPointF(16, 7), QPointF(8, 17));
+}
+
 void draw(QPainter &p, int n)
 {
     switch (n) {
-    case 1:   // open an audio file
-        page(p, QRectF(4.5, 2.5, 15, 19));
-        note(p, QPointF(10.5, 17), kBlue);
-        break;
-    case 2:   // open a folder of audio files
-        folder(p);
-        note(p, QPointF(11, 18), kInk);
-        break;
-    case 3:   // load a text file
-        page(p, QRectF(4.5, 2.5, 15, 19));
-        p.setPen(pen(QColor(120, 130, 150), 1.2));
-        for (double y : {9.0, 12.0, 15.0, 18.0})
-            p.drawLine(QPointF(7.5, y), QPointF(y == 18.0 ? 12.5 : 16.5, y));
-        break;
-    case 4:   // save
-        disk(p, QRectF(3.5, 3.5, 17, 17));
-        break;
-    case 5:   // save as
-        disk(p, QRectF(2.5, 2.5, 15, 15));
-        p.setPen(pen(QColor(90, 60, 20), 1));
-        p.setBrush(QColor(240, 190, 70));
-        {
-            QPainterPath pencil;
-            pencil.moveTo(21.5, 11.5);
-            pencil.lineTo(23, 13);
-            pencil.lineTo(14.5, 21.5);
-            pencil.lineTo(12, 22.5);
-            pencil.lineTo(13, 20);
-            pencil.closeSubpath();
-            p.drawPath(pencil);
-        }
-        break;
-    case 6:   // print
-        p.setPen(pen(kInk, 1.2));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(6.5, 2.5, 11, 7));
-        p.setBrush(QColor(150, 160, 178));
-        p.drawRoundedRect(QRectF(2.5, 8.5, 19, 9), 2, 2);
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(6.5, 14.5, 11, 7));
-        p.setPen(pen(QColor(120, 130, 150), 1));
-        p.drawLine(QPointF(8.5, 17.5), QPointF(15.5, 17.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kStart);
-        p.drawEllipse(QRectF(17, 10.5, 2.4, 2.4));
-        break;
-    case 7: {   // font
-        QFont f(QStringLiteral("DejaVu Serif"));
-        f.setPixelSize(19);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(kInk);
-        p.drawText(QRectF(0, 0, 16, 22), Qt::AlignCenter, QStringLiteral("A"));
-        f.setPixelSize(12);
-        p.setFont(f);
-        p.setPen(kTeal);
-        p.drawText(QRectF(12, 8, 12, 15), Qt::AlignCenter, QStringLiteral("a"));
-        break;
-    }
-    case 8:   // exit: a door and an arrow out of it
-        p.setPen(pen(kInk, 1.2));
-        p.setBrush(QColor(186, 140, 92));
-        p.drawRect(QRectF(3.5, 2.5, 11, 19));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
-        p.drawEllipse(QRectF(11, 11, 2, 2));
-        arrow(p, 12, 10, 22, kEnd);
-        break;
-    case 9:   // start point here
-        regionPoint(p, 9, true, true);
-        break;
-    case 10:   // start point earlier
-        regionPoint(p, 15, true, false);
-        break;
-    case 11:   // end point here
-        regionPoint(p, 15, false, true);
-        break;
-    case 19:   // end point later
-        regionPoint(p, 9, false, false);
-        break;
-    case 12:   // pause / continue
-        p.setPen(pen(kInk.darker(120), 1));
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(5.5, 4.5, 4.5, 15), 1.2, 1.2);
-        p.drawRoundedRect(QRectF(14, 4.5, 4.5, 15), 1.2, 1.2);
-        break;
-    case 13:   // stop
-        p.setPen(pen(kEnd.darker(130), 1));
-        p.setBrush(kEnd);
-        p.drawRoundedRect(QRectF(5.5, 5.5, 13, 13), 2, 2);
-        break;
-    case 14:   // back to the start point
-        bracket(p, 5, true, kStart, 5, 19);
-        triangle(p, QPointF(7, 12), 13, 14, false, kBlue);
-        break;
-    case 15:   // jump back
-        triangle(p, QPointF(2, 12), 10, 13, false, kBlue);
-        triangle(p, QPointF(11, 12), 10, 13, false, kBlue);
-        break;
-    case 16:   // jump forward
-        triangle(p, QPointF(13, 12), 10, 13, true, kBlue);
-        triangle(p, QPointF(22, 12), 10, 13, true, kBlue);
-        break;
-    case 17:   // region later by its length
-        region(p, 2.5, 11.5);
-        arrow(p, 12, 13, 22.5, kInk);
-        break;
-    case 18:   // region earlier by its length
-        region(p, 12.5, 21.5);
-        arrow(p, 12, 11, 1.5, kInk);
-        break;
-    case 20:   // clear the region
-        region(p, 3.5, 20.5);
-        p.setPen(pen(kEnd, 2.4));
-        p.drawLine(QPointF(8, 7), QPointF(16, 17));
-        p.drawLine(QPointF(16, 7), QPointF(8, 17));
-        break;
-    default:
-        break;
+    case 1: page(p, QRectF(4.5, 2.5, 15, 19)); note(p, QPointF(10.5, 17), kBlue); break;   // open an audio file
+    case 2: folder(p); note(p, QPointF(11, 18), kInk); break;                              // open a folder of audio files
+    case 3: textLines(p); break;                                                          // load a text file
+    case 4: disk(p, QRectF(3.5, 3.5, 17, 17)); break;                                     // save
+    case 5: diskAndPencil(p); break;                                                      // save as
+    case 6: printer(p); break;                                                            // print
+    case 7: letters(p); break;                                                            // font
+    case 8: door(p); break;                                                               // exit
+    case 9: regionPoint(p, 9, true, true); break;                                         // start point here
+    case 10: regionPoint(p, 15, true, false); break;                                      // start point earlier
+    case 11: regionPoint(p, 15, false, true); break;                                      // end point here
+    case 19: regionPoint(p, 9, false, false); break;                                      // end point later
+    case 12: pauseBars(p); break;                                                         // pause / continue
+    case 13: stopSquare(p); break;                                                        // stop
+    case 14: bracket(p, 5, true, kStart, 5, 19); triangle(p, QPointF(7, 12), 13, 14, false, kBlue); break;   // back to the start point
+    case 15: triangle(p, QPointF(2, 12), 10, 13, false, kBlue); triangle(p, QPointF(11, 12), 10, 13, false, kBlue); break;   // jump back
+    case 16: triangle(p, QPointF(13, 12), 10, 13, true, kBlue); triangle(p, QPointF(22, 12), 10, 13, true, kBlue); break;    // jump forward
+    case 17: region(p, 2.5, 11.5); arrow(p, 12, 13, 22.5, kInk); break;                    // region later by its length
+    case 18: region(p, 12.5, 21.5); arrow(p, 12, 11, 1.5, kInk); break;                    // region earlier by its length
+    case 20: regionCrossed(p); break;                                                     // clear the region
+    default: break;
     }
 }
 

@@ -119,6 +119,14 @@ private:
 
 PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(player)
 {
+    createControls();
+    layOut();
+    bindControls();
+    refresh();
+}
+
+void PlayerPanel::createControls()
+{
     playPause = makeButton(this, "playPause", QStyle::SP_MediaPlay, QStringLiteral("播放"));
     stopButton = makeButton(this, "stop", QStyle::SP_MediaStop, QStringLiteral("停止"));
 
@@ -157,7 +165,10 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     speedBox->setFocusPolicy(Qt::TabFocus);
     speedBox->setToolTip(QStringLiteral("播放速度（音调不变）\nCtrl+- 减慢，Ctrl+= 加快，Ctrl+0 恢复原速"));
+}
 
+void PlayerPanel::layOut()
+{
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(2);
@@ -172,7 +183,10 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
     row->addWidget(speedBox);
     row->addWidget(muteButton);
     row->addWidget(volumeSlider);
+}
 
+void PlayerPanel::bindControls()
+{
     connect(playPause, &QToolButton::clicked, this, &PlayerPanel::togglePlay);
     connect(stopButton, &QToolButton::clicked, this, [this] { mp.stop(); refresh(); });
     // A click or a drag seeks where the button is let go; keys seek at once.
@@ -196,7 +210,6 @@ PlayerPanel::PlayerPanel(Player &player, QWidget *parent) : QWidget(parent), mp(
             showMute(on);
         }
     });
-    refresh();
 }
 
 void PlayerPanel::addRow(QWidget *row)

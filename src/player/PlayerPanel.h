@@ -39,6 +39,10 @@ signals:
     void speedChanged(int hundredths);
 
 private:
+    // The constructor's steps: the controls, their rows, what each does.
+    void createControls();
+    void layOut();
+    void bindControls();
     void togglePlay();
     void seekToSlider();
     void showState(int state);
