@@ -140,6 +140,9 @@ Parts expand(const QString &k, const QString &next)
         return p;
     }
     auto split = [&](qsizetype tail, const QString &second) {
+        // A lone n't is no contraction: nothing is left to stand before the not.
+        if (k.size() <= tail)
+            return;
         p.w = {k.chopped(tail), second};
         p.n = 2;
     };

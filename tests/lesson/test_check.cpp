@@ -359,6 +359,7 @@ TEST(DictationFold, WordsAndTheirFoldedForms)
         {"café naïve Crème BRÛLÉE", {"cafe", "naive", "creme", "brulee"}},
         {"cafe\u0301 Ｃａｆé", {"cafe", "cafe"}},
         {"がか パバ", {"が", "か", "パ", "バ"}},
+        {"n't 're", {"n't", "re"}},
     };
     for (const Row &row : rows) {
         QStringList keys;
