@@ -124,11 +124,11 @@ int main(int argc, char **argv)
     }
 
     const double oursMs = median(ours), oursCpuMs = median(oursCpu);
-    std::printf("reference: 10000 words in %zu sentences (%d compared, contractions written out); dictation: %d "
+    std::printf("reference: 10000 words in %zu sentences (%d as written); dictation: %d "
                 "words wrong (%.1f %%)\n",
                 reference.size(), result.words, faults, faults / 100.0);
-    std::printf("check: %d correct, %d near misses, accuracy %d %% (median of %d runs)\n", result.correct, result.near,
-                result.percent(), reps);
+    std::printf("check: %d correct, %d near misses, %d extra words, accuracy %d %% (median of %d runs)\n", result.correct,
+                result.near, result.extra, result.percent(), reps);
     std::printf("%-46s %10s\n", "step", "time");
     std::printf("%-46s %8.1f ms\n", "Velmora check (fold, align, marks), processor", oursCpuMs);
     std::printf("%-46s %8.1f ms\n", "Velmora check, wall", oursMs);

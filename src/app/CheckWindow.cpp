@@ -88,6 +88,11 @@ namespace {
 
 QString headHtml(const lesson::SentenceMarks &s)
 {
+    if (!s.scored())
+        return QStringLiteral("<span style=\"color:%1\">%2. 尚未听写&nbsp;&nbsp; %3</span>")
+            .arg(QLatin1String(kGapText))
+            .arg(s.source + 1)
+            .arg(s.text.toHtmlEscaped());
     return QStringLiteral("<span style=\"color:#777777\">%1.</span> <b>正确率 %2%</b>&nbsp;&nbsp; ")
         .arg(s.source + 1)
         .arg(s.percent());
@@ -168,8 +173,8 @@ void CheckWindow::show(lesson::CheckResult result)
                 missing += m.mark == lesson::Mark::Missing;
                 extra += m.mark == lesson::Mark::Extra;
             }
-        summary_->setText(QStringLiteral("<b>全文 正确率 %1%</b>　原文 %2 词：对 %3，近似 %4，错 %5，漏 %6，多写 %7")
-                              .arg(result_.percent())
+        summary_->setText(QStringLiteral("<b>%1</b>　原文 %2 词：对 %3，近似 %4，错 %5，漏 %6，多写 %7")
+                              .arg(lesson::overallText(result_).toHtmlEscaped())
                               .arg(result_.words)
                               .arg(result_.correct)
                               .arg(result_.near)

@@ -167,117 +167,250 @@ std::vector<std::pair<int, int>> commonWords(const std::vector<int> &a, const st
 
 namespace {
 
-struct Op {
-    Mark mark;
-    int r = -1, t = -1;   // reference and typed word, -1 for none
+// A text's compared words (Fold.h) and the written words they make: one each, but the parts of a
+// contraction (it's = it is) make one together.
+struct Side {
+    std::vector<Word> words;
+    std::vector<int> start, end;    // per word: its written word's first word and one past its last
+    std::vector<QString> squashed;  // per word: on a contraction's last part, the contraction folded
+                                    // without its apostrophe (its, isnt), as a learner without the key types it
+
+    void append(Side &&other)
+    {
+        const int offset = int(words.size());
+        for (int &v : other.start)
+            v += offset;
+        for (int &v : other.end)
+            v += offset;
+        std::move(other.words.begin(), other.words.end(), std::back_inserter(words));
+        start.insert(start.end(), other.start.begin(), other.start.end());
+        end.insert(end.end(), other.end.begin(), other.end.end());
+        std::move(other.squashed.begin(), other.squashed.end(), std::back_inserter(squashed));
+    }
+    // The written word that word w belongs to, as written in text.
+    QString written(int w, QStringView text) const
+    {
+        const qsizetype from = words[size_t(start[size_t(w)])].from;
+        return text.sliced(from, words[size_t(end[size_t(w)] - 1)].to - from).toString();
+    }
 };
 
-// Between two common words: the reference's words and the typed ones paired up at the least cost,
-// a near miss cheaper than a wrong word, and a wrong word cheaper than a missing plus an extra one.
-// A gap too large for that (a passage typed of something else) is paired in order.
-void fillGap(const std::vector<Word> &ref, int r0, int r1, const std::vector<Word> &typed, int t0, int t1,
-             std::vector<Op> &ops)
+Side sideOf(QStringView text)
+{
+    Side s;
+    s.words = foldedWords(text);
+    const int n = int(s.words.size());
+    s.start.resize(size_t(n));
+    s.end.resize(size_t(n));
+    s.squashed.resize(size_t(n));
+    for (int i = 0; i < n;) {
+        const Word &w = s.words[size_t(i)];
+        int j = i + 1;
+        while (w.partOfToken && j < n && s.words[size_t(j)].partOfToken && s.words[size_t(j)].token == w.token)
+            ++j;
+        for (int k = i; k < j; ++k)
+            s.start[size_t(k)] = i, s.end[size_t(k)] = j;
+        if (j - i > 1)
+            s.squashed[size_t(j - 1)] = foldKey(text.sliced(w.from, w.to - w.from)).remove(u'\'');
+        i = j;
+    }
+    return s;
+}
+
+struct Op {
+    Mark mark;
+    int r = -1;   // reference word, -1 for none
+    int t = -1;   // typed words [t, tEnd), t = -1 for none
+    int tEnd = -1;
+};
+
+// Alignment costs: a near miss is cheaper than a wrong word, and a wrong word cheaper than a
+// missing plus an extra one.
+constexpr int kNearCost = 2, kWrongCost = 3, kGapCost = 2;
+// Above this many cells a gap (a passage typed of something else) is paired in order instead.
+constexpr qint64 kMaxGapCells = 40000;
+
+// Between two common words: the reference's words and the typed ones paired up at the least cost.
+// A contraction typed without its apostrophe (its for it's, isnt for isn't) is one near miss of
+// the whole contraction, either way round.
+void fillGap(const Side &ref, int r0, int r1, const Side &mine, int t0, int t1, std::vector<Op> &ops)
 {
     const int nr = r1 - r0, nt = t1 - t0;
     auto pairMark = [&](int r, int t) {
-        if (ref[size_t(r)].key == typed[size_t(t)].key)
+        const QString &rk = ref.words[size_t(r)].key, &tk = mine.words[size_t(t)].key;
+        if (rk == tk)
             return Mark::Correct;
-        return nearMiss(typed[size_t(t)].key, ref[size_t(r)].key) ? Mark::Near : Mark::Wrong;
+        return nearMiss(tk, rk) ? Mark::Near : Mark::Wrong;
     };
-    if (nr == 0 || nt == 0 || qint64(nr) * nt > 40000) {
+    if (nr == 0 || nt == 0 || qint64(nr) * nt > kMaxGapCells) {
         const int both = std::min(nr, nt);
         for (int k = 0; k < both; ++k)
-            ops.push_back({pairMark(r0 + k, t0 + k), r0 + k, t0 + k});
+            ops.push_back({pairMark(r0 + k, t0 + k), r0 + k, t0 + k, t0 + k + 1});
         for (int k = both; k < nr; ++k)
-            ops.push_back({Mark::Missing, r0 + k, -1});
+            ops.push_back({Mark::Missing, r0 + k});
         for (int k = both; k < nt; ++k)
-            ops.push_back({Mark::Extra, -1, t0 + k});
+            ops.push_back({Mark::Extra, -1, t0 + k, t0 + k + 1});
         return;
     }
-    constexpr int kIndel = 2;
-    auto pairCost = [](Mark m) { return m == Mark::Correct ? 0 : m == Mark::Near ? 2 : 3; };
+    enum Step : unsigned char { Pair, Missing, Extra, WholeRef, WholeTyped };
+    auto pairCost = [](Mark m) { return m == Mark::Correct ? 0 : m == Mark::Near ? kNearCost : kWrongCost; };
+    // A contraction of the reference ending at r (all in the gap) typed as t without its
+    // apostrophe: its number of parts, else 0. The same for a typed contraction ending at t.
+    auto wholeRef = [&](int r, int t) {
+        const QString &sq = ref.squashed[size_t(r)];
+        return !sq.isEmpty() && ref.start[size_t(r)] >= r0 && sq == mine.words[size_t(t)].key ? r + 1 - ref.start[size_t(r)] : 0;
+    };
+    auto wholeTyped = [&](int r, int t) {
+        const QString &sq = mine.squashed[size_t(t)];
+        return !sq.isEmpty() && mine.start[size_t(t)] >= t0 && sq == ref.words[size_t(r)].key ? t + 1 - mine.start[size_t(t)] : 0;
+    };
     const int w = nt + 1;
     std::vector<int> cost(size_t((nr + 1) * w));
+    std::vector<Step> step(size_t((nr + 1) * w));
     std::vector<Mark> marks(size_t(nr * nt));
     for (int j = 0; j <= nt; ++j)
-        cost[size_t(j)] = j * kIndel;
+        cost[size_t(j)] = j * kGapCost, step[size_t(j)] = Extra;
     for (int i = 1; i <= nr; ++i) {
-        cost[size_t(i * w)] = i * kIndel;
+        cost[size_t(i * w)] = i * kGapCost, step[size_t(i * w)] = Missing;
         for (int j = 1; j <= nt; ++j) {
-            const Mark m = pairMark(r0 + i - 1, t0 + j - 1);
+            const int r = r0 + i - 1, t = t0 + j - 1;
+            const Mark m = pairMark(r, t);
             marks[size_t((i - 1) * nt + j - 1)] = m;
-            cost[size_t(i * w + j)] = std::min({cost[size_t((i - 1) * w + j - 1)] + pairCost(m),
-                                                cost[size_t((i - 1) * w + j)] + kIndel,
-                                                cost[size_t(i * w + j - 1)] + kIndel});
+            int best = cost[size_t((i - 1) * w + j - 1)] + pairCost(m);
+            Step how = Pair;
+            auto consider = [&](int c, Step s) {
+                if (c < best)
+                    best = c, how = s;
+            };
+            // At equal cost a word left over is taken last, so that read from the start the
+            // words pair up in order and what is left over comes after them.
+            if (const int c = cost[size_t((i - 1) * w + j)] + kGapCost; c <= best)
+                best = c, how = Missing;
+            if (const int c = cost[size_t(i * w + j - 1)] + kGapCost; c <= best)
+                best = c, how = Extra;
+            if (const int k = wholeRef(r, t))
+                consider(cost[size_t((i - k) * w + j - 1)] + kNearCost, WholeRef);
+            if (const int k = wholeTyped(r, t))
+                consider(cost[size_t((i - 1) * w + j - k)] + kNearCost, WholeTyped);
+            cost[size_t(i * w + j)] = best;
+            step[size_t(i * w + j)] = how;
         }
     }
     std::vector<Op> back;
     int i = nr, j = nt;
     while (i > 0 || j > 0) {
-        const int here = cost[size_t(i * w + j)];
-        if (i > 0 && j > 0) {
-            const Mark m = marks[size_t((i - 1) * nt + j - 1)];
-            if (here == cost[size_t((i - 1) * w + j - 1)] + pairCost(m)) {
-                back.push_back({m, r0 + i - 1, t0 + j - 1});
-                --i, --j;
-                continue;
-            }
-        }
-        if (i > 0 && here == cost[size_t((i - 1) * w + j)] + kIndel) {
-            back.push_back({Mark::Missing, r0 + i - 1, -1});
+        const int r = r0 + i - 1, t = t0 + j - 1;
+        switch (step[size_t(i * w + j)]) {
+        case Pair:
+            back.push_back({marks[size_t((i - 1) * nt + j - 1)], r, t, t + 1});
+            --i, --j;
+            break;
+        case Missing:
+            back.push_back({Mark::Missing, r});
             --i;
-        } else {
-            back.push_back({Mark::Extra, -1, t0 + j - 1});
+            break;
+        case Extra:
+            back.push_back({Mark::Extra, -1, t, t + 1});
             --j;
+            break;
+        case WholeRef:
+            for (int part = r; part >= ref.start[size_t(r)]; --part)
+                back.push_back({Mark::Near, part, t, t + 1});
+            i -= r + 1 - ref.start[size_t(r)], --j;
+            break;
+        case WholeTyped:
+            back.push_back({Mark::Near, r, mine.start[size_t(t)], t + 1});
+            --i, j -= t + 1 - mine.start[size_t(t)];
+            break;
         }
     }
     ops.insert(ops.end(), back.rbegin(), back.rend());
 }
 
-// A word as the learner sees it: as written, or, for a part of a contraction, the word it stands
-// for (with the written letter case where it begins the same: It's gives It and is).
-QString shown(const Word &w, QStringView source)
+// The reference's first nRef words against all typed ones: the common words, and the gaps
+// between them filled.
+std::vector<Op> align(const Side &ref, int nRef, const std::vector<int> &refIds, const Side &mine,
+                      const std::vector<int> &typedIds)
 {
-    const QStringView written = source.sliced(w.from, w.to - w.from);
-    if (!w.partOfToken)
-        return written.toString();
-    if (written.startsWith(w.key, Qt::CaseInsensitive))
-        return written.first(w.key.size()).toString();
-    return w.key;
+    std::vector<Op> ops;
+    ops.reserve(size_t(nRef) + mine.words.size() / 8);
+    int pi = 0, pj = 0;
+    auto common = commonWords(std::vector<int>(refIds.begin(), refIds.begin() + nRef), typedIds);
+    common.emplace_back(nRef, int(typedIds.size()));
+    for (const auto &[i, j] : common) {
+        fillGap(ref, pi, i, mine, pj, j, ops);
+        if (i < nRef)
+            ops.push_back({Mark::Correct, i, j, j + 1});
+        pi = i + 1, pj = j + 1;
+    }
+    return ops;
 }
 
-}  // namespace
+// The last sentence the learner reached: the last with a word heard in it (right or near) —
+// unless the sentences it ends, after some with none heard, had fewer of their words heard than
+// not: then it is a common word typed past the end of the dictation matching one far ahead
+// (your, the), and the learner stopped before. With nothing heard at all, as far as the typed
+// words reach in order.
+int lastReached(const std::vector<Op> &ops, const std::vector<int> &sentenceOf, size_t sentences, int typedWords)
+{
+    std::vector<int> heard(sentences), words(sentences);
+    for (int s : sentenceOf)
+        ++words[size_t(s)];
+    for (const Op &op : ops)
+        if (op.r >= 0 && (op.mark == Mark::Correct || op.mark == Mark::Near))
+            ++heard[size_t(sentenceOf[size_t(op.r)])];
+    std::vector<int> order;   // the sentences with words
+    for (size_t s = 0; s < sentences; ++s)
+        if (words[s] > 0)
+            order.push_back(int(s));
+    int last = int(order.size()) - 1;
+    while (last >= 0 && heard[size_t(order[size_t(last)])] == 0)
+        --last;
+    if (last < 0)
+        return sentenceOf[size_t(std::min(typedWords, int(sentenceOf.size())) - 1)];
+    for (;;) {
+        int before = last, h = 0, n = 0;
+        for (; before >= 0 && heard[size_t(order[size_t(before)])] > 0; --before)
+            h += heard[size_t(order[size_t(before)])], n += words[size_t(order[size_t(before)])];
+        int earlier = before;
+        while (earlier >= 0 && heard[size_t(order[size_t(earlier)])] == 0)
+            --earlier;
+        if (earlier < 0 || 2 * h >= n)
+            return order[size_t(last)];
+        last = earlier;
+    }
+}
 
-CheckResult checkDictation(const std::vector<QString> &reference, QStringView typed)
+CheckResult check(const std::vector<QString> &reference, QStringView typed, int revealed)
 {
     CheckResult result;
-    std::vector<Word> ref;
+    Side ref;
     std::vector<int> sentenceOf;
     for (size_t s = 0; s < reference.size(); ++s) {
-        std::vector<Word> words = foldedWords(reference[s]);
-        if (ref.size() + words.size() > size_t(kMaxCheckWords)) {
+        Side one = sideOf(reference[s]);
+        if (ref.words.size() + one.words.size() > size_t(kMaxCheckWords)) {
             result.problem = CheckProblem::TooLong;
             return result;
         }
-        sentenceOf.insert(sentenceOf.end(), words.size(), int(s));
-        std::move(words.begin(), words.end(), std::back_inserter(ref));
+        sentenceOf.insert(sentenceOf.end(), one.words.size(), int(s));
+        ref.append(std::move(one));
     }
-    if (ref.empty()) {
+    if (ref.words.empty()) {
         result.problem = CheckProblem::NoReference;
         return result;
     }
-    const std::vector<Word> mine = foldedWords(typed);
-    if (mine.empty()) {
+    const Side mine = sideOf(typed);
+    if (mine.words.empty()) {
         result.problem = CheckProblem::NothingTyped;
         return result;
     }
-    if (mine.size() > size_t(kMaxCheckWords)) {
+    if (mine.words.size() > size_t(kMaxCheckWords)) {
         result.problem = CheckProblem::TooLong;
         return result;
     }
 
     QHash<QString, int> ids;
-    ids.reserve(int(ref.size()));
+    ids.reserve(int(ref.words.size()));
     auto idsOf = [&ids](const std::vector<Word> &words) {
         std::vector<int> out;
         out.reserve(words.size());
@@ -289,70 +422,148 @@ CheckResult checkDictation(const std::vector<QString> &reference, QStringView ty
         }
         return out;
     };
-    const std::vector<int> a = idsOf(ref), b = idsOf(mine);
+    const std::vector<int> a = idsOf(ref.words), b = idsOf(mine.words);
 
-    std::vector<Op> ops;
-    ops.reserve(ref.size() + mine.size() / 8);
-    int pi = 0, pj = 0;
-    auto common = commonWords(a, b);
-    common.emplace_back(int(ref.size()), int(mine.size()));
-    for (const auto &[i, j] : common) {
-        fillGap(ref, pi, i, mine, pj, j, ops);
-        if (i < int(ref.size()))
-            ops.push_back({Mark::Correct, i, j});
-        pi = i + 1, pj = j + 1;
-    }
+    // Aligned against the whole reference to see how far the learner got, then again against
+    // that far only, so that what was typed last is not spread over sentences never dictated.
+    std::vector<Op> ops = align(ref, int(ref.words.size()), a, mine, b);
+    const int last = lastReached(ops, sentenceOf, reference.size(), int(mine.words.size()));
+    const int reached = int(std::upper_bound(sentenceOf.begin(), sentenceOf.end(), last) - sentenceOf.begin());
+    if (reached < int(ref.words.size()))
+        ops = align(ref, reached, a, mine, b);
 
-    // Shared out: every reference word to its sentence, an extra word to the sentence of the
-    // reference word before it (the first sentence for extras typed before any).
     std::vector<int> slot(reference.size(), -1);
-    for (int s : sentenceOf) {
+    for (int u = 0; u < int(ref.words.size()); u = ref.end[size_t(u)]) {
+        const int s = sentenceOf[size_t(u)];
         if (slot[size_t(s)] < 0) {
             slot[size_t(s)] = int(result.sentences.size());
-            result.sentences.push_back({s, reference[size_t(s)], 0, 0, 0, {}});
+            SentenceMarks m;
+            m.source = s;
+            m.text = reference[size_t(s)];
+            if (s > last)
+                m.state = SentenceState::NotYetDictated;
+            result.sentences.push_back(std::move(m));
         }
+        ++result.sentences[size_t(slot[size_t(s)])].words;
     }
-    auto refText = [&](int r) { return shown(ref[size_t(r)], reference[size_t(sentenceOf[size_t(r)])]); };
-    auto typedText = [&](int t) { return shown(mine[size_t(t)], typed); };
-    int current = 0;
-    for (size_t k = 0; k < ops.size();) {
-        const Op &op = ops[k];
-        if (op.r >= 0)
-            current = slot[size_t(sentenceOf[size_t(op.r)])];
-        SentenceMarks &s = result.sentences[size_t(current)];
-        // A contraction typed right shows as written, not as the words it stands for.
-        if (op.r >= 0 && ref[size_t(op.r)].partOfToken) {
-            const Word &first = ref[size_t(op.r)];
-            size_t m = k;
-            bool allCorrect = true;
-            while (m < ops.size() && ops[m].r >= 0 && ref[size_t(ops[m].r)].token == first.token
-                   && sentenceOf[size_t(ops[m].r)] == sentenceOf[size_t(op.r)]) {
-                allCorrect = allCorrect && ops[m].mark == Mark::Correct;
-                ++m;
-            }
-            if (allCorrect && m - k > 1) {
-                s.marks.push_back({Mark::Correct, reference[size_t(s.source)].mid(first.from, first.to - first.from), {}});
-                s.words += int(m - k);
-                s.correct += int(m - k);
-                k = m;
+
+    auto typedText = [&](int t0, int t1) {
+        if (t1 - t0 == 1 && mine.end[size_t(t0)] - mine.start[size_t(t0)] > 1) {
+            // One part of a contraction: the word it stands for, with the written letter case
+            // where it begins the same (It's gives It and is).
+            const Word &w = mine.words[size_t(t0)];
+            const QStringView written = typed.sliced(w.from, w.to - w.from);
+            return written.startsWith(w.key, Qt::CaseInsensitive) ? written.first(w.key.size()).toString() : w.key;
+        }
+        const qsizetype from = mine.words[size_t(t0)].from;
+        return typed.sliced(from, mine.words[size_t(t1 - 1)].to - from).toString();
+    };
+    // The extra words among ops[from, to): the parts of one typed contraction as one word.
+    int current = 0;   // the sentence whose words come last: extra words are its own
+    auto addExtras = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to;) {
+            if (ops[k].r >= 0) {
+                ++k;
                 continue;
             }
+            const int t0 = ops[k].t, word = mine.start[size_t(t0)];
+            size_t m = k + 1;
+            while (m < to && ops[m].r < 0 && mine.start[size_t(ops[m].t)] == word)
+                ++m;
+            SentenceMarks &s = result.sentences[size_t(current)];
+            s.marks.push_back({Mark::Extra, {}, typedText(t0, ops[m - 1].tEnd)});
+            ++s.extra;
+            k = m;
         }
-        Marked w{op.mark, op.r >= 0 ? refText(op.r) : QString(),
-                 op.t >= 0 && op.mark != Mark::Correct ? typedText(op.t) : QString()};
+    };
+    std::vector<int> shownSoFar(result.sentences.size());
+    for (size_t k = 0; k < ops.size();) {
+        if (ops[k].r < 0) {
+            size_t m = k;
+            while (m < ops.size() && ops[m].r < 0)
+                ++m;
+            addExtras(k, m);
+            k = m;
+            continue;
+        }
+        // One written word: its parts' marks together (extra words typed between them after it).
+        const int first = ops[k].r, parts = ref.end[size_t(first)] - first;
+        current = slot[size_t(sentenceOf[size_t(first)])];
+        int correct = 0, missing = 0, wrong = 0, t0 = INT_MAX, t1 = -1;
+        size_t m = k;
+        for (int seen = 0; seen < parts; ++m) {
+            const Op &op = ops[m];
+            if (op.r < 0)
+                continue;
+            ++seen;
+            correct += op.mark == Mark::Correct;
+            missing += op.mark == Mark::Missing;
+            wrong += op.mark == Mark::Wrong;
+            if (op.t >= 0)
+                t0 = std::min(t0, op.t), t1 = std::max(t1, op.tEnd);
+        }
+        Marked w;
+        w.mark = correct == parts ? Mark::Correct : missing == parts ? Mark::Missing : wrong > 0 ? Mark::Wrong : Mark::Near;
+        w.ref = ref.written(first, reference[size_t(sentenceOf[size_t(first)])]);
+        w.revealed = shownSoFar[size_t(current)]++ < revealed;
+        if (w.revealed && w.mark == Mark::Correct)
+            w.mark = Mark::Near;
+        if (w.mark != Mark::Correct && w.mark != Mark::Missing)
+            w.typed = typedText(t0, t1);
+        SentenceMarks &s = result.sentences[size_t(current)];
+        s.correct += w.mark == Mark::Correct;
+        s.near += w.mark == Mark::Near;
         s.marks.push_back(std::move(w));
-        if (op.r >= 0)
-            ++s.words;
-        s.correct += op.mark == Mark::Correct;
-        s.near += op.mark == Mark::Near;
-        ++k;
+        addExtras(k, m);
+        k = m;
     }
     for (const SentenceMarks &s : result.sentences) {
+        if (!s.scored())
+            continue;
         result.words += s.words;
         result.correct += s.correct;
         result.near += s.near;
+        result.extra += s.extra;
+        ++result.dictated;
     }
     return result;
+}
+
+}  // namespace
+
+CheckResult checkDictation(const std::vector<QString> &reference, QStringView typed)
+{
+    return check(reference, typed, 0);
+}
+
+CheckResult checkSentence(const std::vector<QString> &reference, int n, QStringView typedLine, int revealed)
+{
+    if (n < 0 || n >= int(reference.size())) {
+        CheckResult none;
+        none.problem = CheckProblem::NoReference;
+        return none;
+    }
+    CheckResult result = check({reference[size_t(n)]}, typedLine, revealed);
+    for (SentenceMarks &s : result.sentences)
+        s.source = n;
+    return result;
+}
+
+std::vector<QString> writtenWords(QStringView sentence)
+{
+    const Side side = sideOf(sentence);
+    std::vector<QString> out;
+    for (int u = 0; u < int(side.words.size()); u = side.end[size_t(u)])
+        out.push_back(side.written(u, sentence));
+    return out;
+}
+
+QString revealWord(const std::vector<QString> &reference, int n, int revealed)
+{
+    if (n < 0 || n >= int(reference.size()) || revealed < 0)
+        return {};
+    const std::vector<QString> words = writtenWords(reference[size_t(n)]);
+    return revealed < int(words.size()) ? words[size_t(revealed)] : QString();
 }
 
 QString problemText(CheckProblem problem, const QString &why)
@@ -387,6 +598,10 @@ QString plainText(const CheckResult &result)
         return problemText(result.problem, result.why) + QLatin1Char('\n');
     QString out;
     for (const SentenceMarks &s : result.sentences) {
+        if (!s.scored()) {
+            out += QStringLiteral("%1. 尚未听写  %2\n").arg(s.source + 1).arg(s.text);
+            continue;
+        }
         out += QStringLiteral("%1. 正确率 %2%  ").arg(s.source + 1).arg(s.percent());
         const Marked *prev = nullptr;
         for (const Marked &m : s.marks) {
@@ -405,8 +620,17 @@ QString plainText(const CheckResult &result)
         }
         out += QLatin1Char('\n');
     }
-    out += QStringLiteral("全文 正确率 %1%\n").arg(result.percent());
-    return out;
+    return out + overallText(result) + QLatin1Char('\n');
+}
+
+QString overallText(const CheckResult &result)
+{
+    if (result.whole())
+        return QStringLiteral("全文 正确率 %1%").arg(result.percent());
+    return QStringLiteral("已听写 %1/%2 句 正确率 %3%")
+        .arg(result.dictated)
+        .arg(int(result.sentences.size()))
+        .arg(result.percent());
 }
 
 }  // namespace lesson

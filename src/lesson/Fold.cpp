@@ -140,6 +140,9 @@ Parts expand(const QString &k, const QString &next)
         return p;
     }
     auto split = [&](qsizetype tail, const QString &second) {
+        // A lone n't is no contraction: nothing is left to stand before the not.
+        if (k.size() <= tail)
+            return;
         p.w = {k.chopped(tail), second};
         p.n = 2;
     };
@@ -228,12 +231,34 @@ std::optional<std::pair<int, size_t>> numberWords(const std::vector<Word> &w, si
     return std::pair{v, n};
 }
 
+// Full-width forms as half-width, and a Latin letter's accents dropped (café = cafe, naïve =
+// naive: many learners have no key for them). Other scripts keep their marks: the kana's voicing
+// marks, for one, make another sound.
+QString withoutAccents(QStringView word)
+{
+    QString d = word.toString().normalized(QString::NormalizationForm_KD);
+    qsizetype out = 0;
+    QChar::Script base = QChar::Script_Unknown;
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        const QChar c = d[i];
+        if (c.isMark()) {
+            if (base == QChar::Script_Latin)
+                continue;
+        } else {
+            base = c.script();
+        }
+        d[out++] = c;
+    }
+    d.truncate(out);
+    return d.normalized(QString::NormalizationForm_KC);
+}
+
 }  // namespace
 
 QString foldKey(QStringView word)
 {
     const bool ascii = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
-    QString k = ascii ? word.toString().toLower() : word.toString().normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString k = ascii ? word.toString().toLower() : withoutAccents(word).toCaseFolded();
     for (QChar &c : k)
         if (isApostrophe(c.unicode()))
             c = u'\'';

@@ -3,6 +3,7 @@
 // apostrophes inside it; each Chinese (or Japanese kana) character is a word of its own. Folded
 // so that what a listener cannot hear, or may write either way, counts the same:
 //  - letter case; full-width forms as half-width (ＡＢＣ，１２); curly apostrophes as straight;
+//  - a Latin letter's accents and diacritics (café = cafe, naïve = naive);
 //  - punctuation is no word at all;
 //  - British spellings as American ones (colour = color; a table made from Debian's word lists);
 //  - the usual English contractions written out (it's = it is, won't = will not, I'd = I would,

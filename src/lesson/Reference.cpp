@@ -19,24 +19,84 @@ bool closes(QChar c)
            || c == u'」' || c == u'』' || c == u'》';
 }
 
-// The word just before position i (letters only), for the point after a title or an initial.
-bool pointAfterTitle(QStringView t, qsizetype i)
+// The word ending at position i, with the points inside it (p.m, U.S, e.g).
+QStringView wordBefore(QStringView t, qsizetype i)
 {
-    static const QSet<QString> titles = {"mr", "mrs", "ms", "dr", "prof", "st", "jr", "sr", "vs", "mt", "no"};
     qsizetype b = i;
-    while (b > 0 && t[b - 1].isLetter())
+    while (b > 0 && (t[b - 1].isLetter() || (t[b - 1] == u'.' && b >= 2 && t[b - 2].isLetter() && t[b].isLetter())))
         --b;
-    const QStringView w = t.sliced(b, i - b);
-    if (w.size() == 1 && w[0].isUpper())
+    return t.sliced(b, i - b);
+}
+
+// The word starting after the point at i and the spaces and quotes after it; empty at a line's end.
+QStringView wordAfter(QStringView t, qsizetype i)
+{
+    qsizetype a = i + 1;
+    while (a < t.size() && (t[a] == u' ' || t[a] == u'\t' || t[a] == u'"' || t[a] == u'“' || t[a] == u'('))
+        ++a;
+    qsizetype e = a;
+    while (e < t.size() && (t[e].isLetter() || (t[e] == u'.' && e > a && e + 1 < t.size() && t[e + 1].isLetter())))
+        ++e;
+    return t.sliced(a, e - a);
+}
+
+// A single capital (J) or capitals with points (U.S): an initial, or letters said one by one.
+bool capitalsWithPoints(QStringView w)
+{
+    if (w.isEmpty() || w.size() % 2 == 0)
+        return false;
+    for (qsizetype k = 0; k < w.size(); ++k)
+        if (k % 2 == 0 ? !w[k].isUpper() : w[k] != u'.')
+            return false;
+    return true;
+}
+
+// Words that begin sentences far more often than they follow an initial.
+bool opensSentences(QStringView w)
+{
+    static const QSet<QString> openers = {
+        "the", "a", "an", "i", "it", "we", "he", "she", "they", "you", "my", "our", "your", "his", "her",
+        "their", "this", "that", "these", "those", "there", "here", "then", "now", "so", "but", "and", "or",
+        "if", "when", "what", "where", "why", "how", "who", "yes", "no", "oh", "well", "please", "let", "do",
+        "don't", "is", "are", "can", "in", "on", "at", "after", "before", "today", "tomorrow", "next"};
+    return openers.contains(w.toString().toLower());
+}
+
+// Whether the point at i ends nothing: it is inside an abbreviation (a.m.), or after a title
+// (Mr.), an abbreviation followed by more of its sentence (5 p.m. on Friday, etc. and), an
+// initial (J. K. Rowling, the U.S. Army) or a number's No.
+bool pointInsideSentence(QStringView t, qsizetype i)
+{
+    static const QSet<QString> titles = {"mr", "mrs", "ms", "dr", "prof", "st", "jr", "sr", "vs", "mt", "e.g", "i.e"};
+    static const QSet<QString> mayEnd = {"a.m", "p.m", "etc"};
+    const QStringView w = wordBefore(t, i), next = wordAfter(t, i);
+    if (w.isEmpty())
+        return false;
+    // The first points of a.m., e.g., U.S.: a single letter on each side.
+    if (i + 1 < t.size() && t[i + 1].isLetter() && w.back().isLetter() && (w.size() == 1 || w[w.size() - 2] == u'.'))
         return true;
+    const QString lower = w.toString().toLower();
+    if (titles.contains(lower))
+        return true;
+    if (mayEnd.contains(lower))
+        return !next.isEmpty() && !next[0].isUpper();
     // "No." only before a number (No. 5); elsewhere it is the word no ending a sentence.
-    if (w.compare(u"no", Qt::CaseInsensitive) == 0) {
+    if (lower == u"no") {
         qsizetype n = i + 1;
         while (n < t.size() && t[n] == u' ')
             ++n;
         return n < t.size() && t[n].isDigit();
     }
-    return !w.isEmpty() && titles.contains(w.toString().toLower());
+    if (!capitalsWithPoints(w))
+        return false;
+    // An initial only before a name: another initial, or a capitalised word that does not open
+    // sentences (So do I. Then …; Plan A. It …). I and A are words of their own unless more
+    // initials follow.
+    const qsizetype nextEnd = next.data() - t.data() + next.size();
+    const bool initialNext = capitalsWithPoints(next) && nextEnd < t.size() && t[nextEnd] == u'.';
+    if (w == u"I" || w == u"A")
+        return initialNext;
+    return initialNext || (!next.isEmpty() && next[0].isUpper() && !opensSentences(next));
 }
 
 }  // namespace
@@ -63,7 +123,7 @@ std::vector<QString> splitSentences(QStringView text)
             continue;
         if (c == u'.' && i > 0 && i + 1 < n && text[i - 1].isDigit() && text[i + 1].isDigit())
             continue;
-        if (c == u'.' && pointAfterTitle(text, i))
+        if (c == u'.' && pointInsideSentence(text, i))
             continue;
         qsizetype end = i + 1;
         while (end < n && (endsSentence(text[end]) || closes(text[end])))

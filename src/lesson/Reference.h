@@ -9,8 +9,10 @@
 namespace lesson {
 
 // A plain text's sentences: split after . ! ? 。！？ (with the closing quotes and brackets that
-// follow) and at line breaks; pieces without a letter or digit left out. A point between digits (3.5), after a title
-// (Mr. Dr. Mrs. Ms. St. …) or after a single capital (J. K. Rowling) ends nothing.
+// follow) and at line breaks; pieces without a letter or digit left out. A point ends nothing
+// between digits (3.5), after a title (Mr. Dr. e.g. …), inside an abbreviation (a.m.), after
+// a.m., p.m. or etc. unless a capitalised word follows, or after an initial (a capital before a
+// name: J. K. Rowling, the U.S. Army; So do I. Then … ends at I).
 std::vector<QString> splitSentences(QStringView text);
 
 // A timed transcript's sentences: its lines' texts, one sentence a line, so that sentence i

@@ -382,6 +382,8 @@ void Lesson::placeNotes()
 {
     notes_.clear();
     for (const lesson::SentenceMarks &s : result_.sentences) {
+        if (!s.scored())
+            continue;   // not yet dictated: no note
         if (timedReference_) {
             notes_[s.source] = s.percent();
             continue;

@@ -40,7 +40,8 @@ TEST(DictationCheck, HandMadePairsAreMarkedAsALearnerExpects)
         {"'s been is has", "She's been there.", "She has been there", "1. 正确率 100%  She's been there\n"},
         {"'d better is had", "I'd better go.", "I had better go", "1. 正确率 100%  I'd better go\n"},
         {"'d like is would", "I'd like tea.", "I would like tea", "1. 正确率 100%  I'd like tea\n"},
-        {"half a contraction wrong", "It's cold.", "It was cold", "1. 正确率 67%  It [-was-]{+is+} cold\n"},
+        {"half a contraction wrong", "It's cold.", "It was cold", "1. 正确率 50%  [-It was-]{+It's+} cold\n"},
+        {"half a contraction left out", "It's cold.", "It cold", "1. 正确率 75%  It's(It) cold\n"},
         {"a possessive stays", "John's car is red.", "John car is red", "1. 正确率 75%  [-John-]{+John's+} car is red\n"},
         {"number in digits and words", "I have 21 books.", "I have twenty-one books", "1. 正确率 100%  I have 21 books\n"},
         {"hundreds in words", "It costs one hundred and five dollars.", "It costs 105 dollars",
@@ -58,14 +59,17 @@ TEST(DictationCheck, HandMadePairsAreMarkedAsALearnerExpects)
          "1. 正确率 83%  It was extraordinary(extrordinery)\n"},
         {"two edits in a short word", "I saw a horse.", "I saw a mouse", "1. 正确率 75%  I saw a [-mouse-]{+horse+}\n"},
         {"one-letter words are not near", "I see.", "a see", "1. 正确率 50%  [-a-]{+I+} see\n"},
-        {"extra word", "I like tea.", "I really like tea", "1. 正确率 100%  I [-really-] like tea\n"},
+        {"extra word", "I like tea.", "I really like tea", "1. 正确率 75%  I [-really-] like tea\n"},
+        {"a typed contraction is one extra word", "Go home.", "Go home don't", "1. 正确率 67%  Go home [-don't-]\n"},
         {"missing word", "I like green tea.", "I like tea", "1. 正确率 75%  I like {+green+} tea\n"},
         {"wrong word", "She reads books.", "She reads magazines", "1. 正确率 67%  She reads [-magazines-]{+books+}\n"},
         {"missing line", "One line here.\nTwo lines there.\nThree at last.", "one line here three at last",
          "1. 正确率 100%  One line here\n2. 正确率 0%  {+Two+} {+lines+} {+there+}\n3. 正确率 100%  Three at last\n"},
         {"doubled line", "I go home.\nYou stay here.", "I go home. I go home. You stay here.",
-         "1. 正确率 100%  I go home [-I-] [-go-] [-home-]\n2. 正确率 100%  You stay here\n"},
-        {"extra words before the first", "Good night.", "well good night", "1. 正确率 100%  [-well-] Good night\n"},
+         "1. 正确率 50%  I go home [-I-] [-go-] [-home-]\n2. 正确率 100%  You stay here\n"},
+        {"extra words before the first", "Good night.", "well good night", "1. 正确率 67%  [-well-] Good night\n"},
+        {"a line typed after the last sentence", "I go home.\nYou stay here.", "I go home. You stay here.\nAnd so on",
+         "1. 正确率 100%  I go home\n2. 正确率 50%  You stay here [-And-] [-so-] [-on-]\n"},
         {"near miss beside a missing word", "A big black cat.", "a big cap", "1. 正确率 63%  A big {+black+} cat(cap)\n"},
         {"Chinese one character a word", "我们去公园。", "我们去公元", "1. 正确率 80%  我们去公 [-元-]{+园+}\n"},
         {"typed in another script", "Good morning.", "Доброе утро", "1. 正确率 0%  [-Доброе-]{+Good+} [-утро-]{+morning+}\n"},
@@ -81,7 +85,7 @@ TEST(DictationCheck, HandMadePairsAreMarkedAsALearnerExpects)
     }
 }
 
-TEST(DictationCheck, WholeTextAccuracyCountsEveryReferenceWord)
+TEST(DictationCheck, WholeTextAccuracyCountsEveryReferenceWordAndEveryExtraOne)
 {
     // 9 words, 6 right, 1 near miss, 2 missing: (6 + 0.5) / 9 = 72.2 %.
     const auto r = lesson::checkDictation({"The sun is hot.", "We swim in the sea."}, u"the sun is hott we the sea");
@@ -91,11 +95,142 @@ TEST(DictationCheck, WholeTextAccuracyCountsEveryReferenceWord)
     EXPECT_EQ(r.percent(), 72);
     EXPECT_TRUE(lesson::plainText(r).endsWith(QStringLiteral("\n全文 正确率 72%\n")));
 
+    // Padding is no way up: thirteen words, twelve typed (92 %), then ten words of nothing.
+    const std::vector<QString> ref = {"Every morning I wake up early.", "Then I make a cup of tea."};
+    const QString typed = QStringLiteral("every morning i wake up early. then i make a cup of");
+    const auto before = lesson::checkDictation(ref, typed);
+    EXPECT_EQ(before.percent(), 92);
+    EXPECT_EQ(before.extra, 0);
+    const auto padded = lesson::checkDictation(ref, typed + " tea and so on and so on and on and on");
+    EXPECT_EQ(padded.extra, 10);
+    EXPECT_EQ(padded.sentences[1].extra, 10);
+    EXPECT_EQ(padded.percent(), 57);   // 13 / (13 + 10)
+    EXPECT_EQ(padded.sentences[1].percent(), 41);   // 7 / (7 + 10)
+    const auto inTheMiddle = lesson::checkDictation(ref, u"every morning blah blah i wake up early then i make a cup of tea");
+    EXPECT_EQ(inTheMiddle.sentences[0].extra, 2);
+    EXPECT_EQ(inTheMiddle.percent(), 87);   // 13 / 15
+
     struct Row { int correct, near, words, want; };
     for (const Row row : {Row{1, 0, 8, 13}, Row{0, 1, 4, 13}, Row{1, 1, 3, 50}, Row{2, 0, 3, 67}, Row{0, 0, 0, 0},
                           Row{5, 0, 5, 100}})
         EXPECT_EQ(lesson::accuracy(row.correct, row.near, row.words), row.want)
             << row.correct << " " << row.near << " " << row.words;
+}
+
+// Six sentences, the learner stopped in the second with a few words of nothing: those stay in the
+// second, and a common word among them does not reach for the sixth.
+const std::vector<QString> kBank = {
+    "Good morning and welcome to the bank.", "A new card costs forty dollars.", "You can order one online.",
+    "It arrives within five days.", "Keep it in a safe place.", "Never tell anyone your PIN."};
+
+TEST(DictationCheck, OnlyWhatWasDictatedIsJudged)
+{
+    const auto r = lesson::checkDictation(kBank, u"Good morning and welcome to the bank. A new card costs 49.99 for your");
+    ASSERT_EQ(r.sentences.size(), 6u);
+    EXPECT_EQ(r.dictated, 2);
+    EXPECT_FALSE(r.whole());
+    for (size_t s = 2; s < 6; ++s) {
+        EXPECT_FALSE(r.sentences[s].scored()) << s;
+        EXPECT_EQ(r.sentences[s].state, lesson::SentenceState::NotYetDictated);
+        EXPECT_TRUE(r.sentences[s].marks.empty()) << s;
+        EXPECT_EQ(r.sentences[s].correct + r.sentences[s].extra, 0) << s;
+    }
+    EXPECT_EQ(r.sentences[5].words, 5);
+    // (7 + 4) / (7 + 6 words + 1 extra)
+    EXPECT_EQ(r.words, 13);
+    EXPECT_EQ(r.percent(), 79);
+    EXPECT_EQ(lesson::overallText(r), QStringLiteral("已听写 2/6 句 正确率 79%"));
+    EXPECT_EQ(lesson::plainText(r).toStdString(),
+              "1. 正确率 100%  Good morning and welcome to the bank\n"
+              "2. 正确率 57%  A new card costs [-49.99-]{+forty+} [-for-]{+dollars+} [-your-]\n"
+              "3. 尚未听写  You can order one online.\n"
+              "4. 尚未听写  It arrives within five days.\n"
+              "5. 尚未听写  Keep it in a safe place.\n"
+              "6. 尚未听写  Never tell anyone your PIN.\n"
+              "已听写 2/6 句 正确率 79%\n");
+
+    struct Row { const char *what; QString typed; int dictated; };
+    const Row rows[] = {
+        {"stopped inside a sentence", "good morning and welcome to the bank. a new card", 2},
+        {"a sentence left out, the next typed", "good morning and welcome to the bank. you can order one online", 3},
+        {"a sentence left out, the next typed with slips", "good morning and welcome to the bank. you kan odor one", 3},
+        {"one word of the first", "morning", 1},
+        {"nothing heard: as far as the words typed reach", "Доброе утро друзья мои и все вокруг здесь", 2},
+        {"all of it", "good morning and welcome to the bank a new card costs forty dollars you can order one online it "
+                      "arrives within five days keep it in a safe place never tell anyone your pin", 6},
+    };
+    for (const Row &row : rows) {
+        const auto got = lesson::checkDictation(kBank, row.typed);
+        EXPECT_EQ(got.dictated, row.dictated) << row.what;
+        for (size_t s = 0; s < got.sentences.size(); ++s)
+            EXPECT_EQ(got.sentences[s].scored(), int(s) < row.dictated) << row.what << " " << s;
+    }
+}
+
+TEST(DictationCheck, AMissingApostropheIsOneNearMissOfTheWordAsWritten)
+{
+    const auto r = lesson::checkDictation({"It’s a lovely day, isn’t it?"}, u"Its a lovely day, isnt it?");
+    EXPECT_EQ(r.words, 6);
+    EXPECT_EQ(r.correct, 4);
+    EXPECT_EQ(r.near, 2);
+    EXPECT_EQ(r.percent(), 83);
+    EXPECT_EQ(lesson::plainText(r).toStdString(), "1. 正确率 83%  It’s(Its) a lovely day isn’t(isnt) it\n全文 正确率 83%\n");
+
+    struct Row { QString ref, typed, marked; };
+    const Row rows[] = {
+        {"I don't know.", "I dont know", "I don't(dont) know"},
+        {"I'll call you.", "Ill call you", "I'll(Ill) call you"},
+        {"You're late.", "youre late", "You're(youre) late"},
+        {"That's it.", "thats it", "That's(thats) it"},
+        {"We can't stay.", "we cant stay", "We can't(cant) stay"},
+        {"The dog wagged its tail.", "the dog wagged it's tail", "The dog wagged its(it's) tail"},
+        {"I'll call, that's all.", "I will call that is all", "I'll call that's all"},
+    };
+    for (const Row &row : rows) {
+        const auto got = lesson::checkDictation(lesson::splitSentences(row.ref), row.typed);
+        QString body = lesson::plainText(got);
+        body = body.left(body.indexOf(u'\n'));
+        EXPECT_EQ(body.section(QStringLiteral("  "), 1).toStdString(), row.marked.toStdString()) << row.typed.toStdString();
+    }
+    // The word count is of words as the learner sees them.
+    const auto counted = lesson::checkDictation({"I’ll call. That’s all."}, u"i will call");
+    EXPECT_EQ(counted.words, 4);
+    EXPECT_EQ(lesson::writtenWords(u"I’ll call. That’s all, twenty-one 我们"),
+              (std::vector<QString>{"I’ll", "call", "That’s", "all", "twenty-one", "我", "们"}));
+}
+
+TEST(DictationCheck, OneSentenceAtATimeWithItsAnswerRevealedWordByWord)
+{
+    const std::vector<QString> ref = {"Good morning.", "It’s a lovely day.", "..."};
+    const auto r = lesson::checkSentence(ref, 1, u"its a lovly day");
+    ASSERT_EQ(r.problem, lesson::CheckProblem::None);
+    ASSERT_EQ(r.sentences.size(), 1u);
+    EXPECT_EQ(r.sentences[0].source, 1);
+    EXPECT_TRUE(r.whole());
+    EXPECT_EQ(r.percent(), 75);   // (2 + 2 halves) / 4
+    EXPECT_EQ(lesson::checkSentence(ref, 0, u"good morning a lovely day").percent(), 40);   // another sentence's words are extra
+
+    EXPECT_EQ(lesson::revealWord(ref, 1, 0), QStringLiteral("It’s"));
+    EXPECT_EQ(lesson::revealWord(ref, 1, 3), QStringLiteral("day"));
+    EXPECT_EQ(lesson::revealWord(ref, 1, 4), QString());
+    EXPECT_EQ(lesson::revealWord(ref, 2, 0), QString());
+    EXPECT_EQ(lesson::revealWord(ref, 7, 0), QString());
+
+    // Two words shown: right, they are near misses; wrong or left out, no better.
+    const auto shown = lesson::checkSentence(ref, 1, u"it's a lovely day", 2);
+    EXPECT_EQ(lesson::plainText(shown).toStdString(), "2. 正确率 75%  It’s(it's) a(a) lovely day\n全文 正确率 75%\n");
+    EXPECT_TRUE(shown.sentences[0].marks[0].revealed);
+    EXPECT_TRUE(shown.sentences[0].marks[1].revealed);
+    EXPECT_FALSE(shown.sentences[0].marks[2].revealed);
+    const auto wrongAnyway = lesson::checkSentence(ref, 1, u"this the lovely day", 2);
+    EXPECT_EQ(wrongAnyway.sentences[0].marks[0].mark, lesson::Mark::Wrong);
+    EXPECT_EQ(wrongAnyway.sentences[0].marks[1].mark, lesson::Mark::Missing);
+    EXPECT_TRUE(wrongAnyway.sentences[0].marks[1].revealed);
+    EXPECT_EQ(wrongAnyway.percent(), 50);
+
+    EXPECT_EQ(lesson::checkSentence(ref, 3, u"good").problem, lesson::CheckProblem::NoReference);
+    EXPECT_EQ(lesson::checkSentence(ref, 2, u"good").problem, lesson::CheckProblem::NoReference);
+    EXPECT_EQ(lesson::checkSentence(ref, 0, u"  ").problem, lesson::CheckProblem::NothingTyped);
 }
 
 TEST(DictationCheck, NothingToCheckGivesItsLineNotMarks)
@@ -221,6 +356,10 @@ TEST(DictationFold, WordsAndTheirFoldedForms)
         {"Ｈｅｌｌｏ　ｗｏｒｌｄ", {"hello", "world"}},
         {"travelled to the centre", {"traveled", "to", "the", "center"}},
         {"won't they've we'll", {"will", "not", "they", "have", "we", "will"}},
+        {"café naïve Crème BRÛLÉE", {"cafe", "naive", "creme", "brulee"}},
+        {"cafe\u0301 Ｃａｆé", {"cafe", "cafe"}},
+        {"がか パバ", {"が", "か", "パ", "バ"}},
+        {"n't 're", {"n't", "re"}},
     };
     for (const Row &row : rows) {
         QStringList keys;
@@ -238,6 +377,8 @@ TEST(DictationFold, NearMisses)
         {"mouse", "horse", false},   {"an", "a", true},            {"a", "i", false},
         {"16", "15", false},         {"recieve", "receive", true}, {"acomodation", "accommodation", true},
         {"acomodatoin", "accommodation", false}, {"house", "house", false},
+        // Two edits are near only in a word of ten letters or more.
+        {"chokolat", "chocolate", false}, {"litratur", "literature", true},
     };
     for (const Row &row : rows)
         EXPECT_EQ(lesson::nearMiss(row.typed, row.ref), row.near) << row.typed.toStdString() << " " << row.ref.toStdString();
@@ -253,6 +394,15 @@ TEST(DictationReference, PlainTextSplitIntoSentences)
         {"He said \"Stop!\" Then he left.", {"He said \"Stop!\"", "Then he left."}},
         {"Mr. Smith paid 3.5 dollars. J. K. Rowling wrote it.", {"Mr. Smith paid 3.5 dollars.", "J. K. Rowling wrote it."}},
         {"Wait... What?! No. Room No. 5.", {"Wait...", "What?!", "No.", "Room No. 5."}},
+        {"So do I. Then we left.", {"So do I.", "Then we left."}},
+        {"Plan A. It worked. I got an A. My mum smiled.", {"Plan A.", "It worked.", "I got an A.", "My mum smiled."}},
+        {"Meet at 5 p.m. Bring food.", {"Meet at 5 p.m.", "Bring food."}},
+        {"We start at 9 a.m. and stop at noon. Bring pens, paper, etc. and food.",
+         {"We start at 9 a.m. and stop at noon.", "Bring pens, paper, etc. and food."}},
+        {"Bring pens, paper, etc. We eat at one.", {"Bring pens, paper, etc.", "We eat at one."}},
+        {"Fruit, e.g. Apples, i.e. Food. Dr. Brown met Mrs. Green.", {"Fruit, e.g. Apples, i.e. Food.", "Dr. Brown met Mrs. Green."}},
+        {"John F. Kennedy and the U.S. Army. She lives in the U.S. Her son too.",
+         {"John F. Kennedy and the U.S. Army.", "She lives in the U.S.", "Her son too."}},
         {"  \n . \n -- \n", {}},
         {"", {}},
     };
