@@ -1,5 +1,7 @@
 #include "app/CheckWindow.h"
 
+#include "app/ReadingFont.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -49,6 +51,7 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("checkText"));
     text_->setReadOnly(true);
+    keepReadingFont(text_);
     // Nothing to select: Ctrl+C copies the whole result, and a click picks a sentence.
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
     text_->viewport()->installEventFilter(this);

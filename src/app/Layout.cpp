@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
+#include "app/ReadingFont.h"
 #include "app/StatusLabel.h"
 #include "pictures/Pictures.h"
 #include "core/Twips.h"
@@ -132,6 +133,7 @@ void Form1::createControls()
     rp.setColor(QPalette::Base, QColor(225, 232, 253));
     Rtb->setPalette(rp);
     placeTw(Rtb, 45, 780, 8535, 4575);
+    keepReadingFont(Rtb, true);
 
     rtb2 = new QPlainTextEdit(client);
     rtb2->setObjectName(QStringLiteral("rtb2"));

@@ -1,5 +1,6 @@
 #include "app/SentenceList.h"
 
+#include "app/ReadingFont.h"
 #include "repeat/Repeat.h"
 
 #include <QKeyEvent>
@@ -198,6 +199,7 @@ SentenceList::SentenceList(QWidget *parent)
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->installEventFilter(this);
+    keepReadingFont(view_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
