@@ -1,5 +1,6 @@
 #include "app/CheckWindow.h"
 
+#include "app/Placement.h"
 #include "app/ReadingFont.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -130,6 +132,13 @@ void CheckWindow::setNotice(const QString &text)
 }
 
 QString CheckWindow::notice() const { return notice_->text(); }
+
+void CheckWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        placement::showBeside(*this, placed_, {320, 240});
+}
 
 bool CheckWindow::eventFilter(QObject *obj, QEvent *e)
 {

@@ -30,10 +30,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     lesson::CheckResult result_;
     QLabel *summary_ = nullptr;
     QTextEdit *text_ = nullptr;
     QLabel *notice_ = nullptr;
+    bool placed_ = false;
 };
