@@ -222,3 +222,92 @@ if wait_for 5 check_up; then
 else
   echo "readme-shots: F10 opened no 批改结果; docs/screenshot-check.png not taken"
 fi
+
+# ---- the region bar zoomed in on a 24-minute lesson -------------------------------------------
+# The sample played over and over for 24 minutes (made here) is opened in a fresh run of the
+# program (the dictation above is no one's: its recovery copy goes). A click in the middle of the
+# bar puts the start point at 12 minutes, F9 loops the next sentence from there, Ctrl+Up seven times
+# zooms the bar in on it (some 11 seconds across, the sentences on either side in sight), and the
+# end of the green region is dragged a little later.
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+rm -rf "$HOME/.local/state/velmora"
+long="$tmp/long/lesson-24min.mp3"
+mkdir -p "$tmp/long"
+ffmpeg -v error -stream_loop -1 -i "$sample" -t 1440 -ac 1 -b:a 32k "$long"
+"$tmp/app/velmora" >"$tmp/velmora-long.log" 2>&1 &
+app=$!
+pids+=("$app")
+wait_for 20 find_main || { echo "readme-shots: the main window did not appear again"; exit 1; }
+xdotool windowfocus --sync "$win"
+sleep 1
+before=$(nwin)
+xdotool key --clearmodifiers ctrl+o
+wait_for 5 dialog_open || { echo "readme-shots: no file dialog for the long lesson"; exit 1; }
+sleep 0.5
+dialogs=$(nwin)
+xdotool type --delay 20 "$long"
+if wait_for 2 completer_up; then
+  xdotool key Escape
+  wait_for 2 completer_gone || true
+fi
+xdotool key Return
+long_loaded() { xdotool getwindowname "$win" | grep -qF "lesson-24min.mp3"; }
+wait_for 10 long_loaded || { echo "readme-shots: the long lesson did not load"; exit 1; }
+xdotool windowfocus --sync "$win"
+
+# The bar, found on the window's picture: the groove's dark top and bottom lines, 16 rows apart;
+# the green marker, on its middle row.
+grab() { import -window "$win" "$tmp/w.png"; }
+bar_geometry() {
+  python3 - "$tmp/w.png" <<'PY'
+import subprocess, sys
+png = sys.argv[1]
+w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True, check=True).stdout.split())
+def row(x, y, width, height):
+    raw = subprocess.run(["convert", png, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+dark = lambda p: abs(p[0] - 44) + abs(p[1] - 58) + abs(p[2] - 84) < 20
+column = row(w // 3, 0, 1, h)
+top = next(y for y in range(h - 15) if dark(column[y]) and dark(column[y + 15]))
+line = row(0, top, w, 1)
+xs = [x for x in range(w) if dark(line[x])]
+mid = row(0, top + 8, w, 1)
+green = [x for x in range(xs[0], xs[-1] + 1) if mid[x][1] > 190 and mid[x][0] < 160 and mid[x][2] < 190]
+print(xs[0], top, xs[-1] - xs[0] + 1, green[0] if green else -1, green[-1] if green else -1)
+PY
+}
+grab
+read -r bx by bw _ _ < <(bar_geometry) || { echo "readme-shots: the region bar was not found"; exit 1; }
+# The whole recording analysed: the waveform reaches the bar's last columns.
+analysed() {
+  grab
+  convert "$tmp/w.png" -crop "12x10+$((bx + bw - 14))+$((by + 3))" +repage -depth 8 rgb:- | python3 -c '
+import sys
+raw = sys.stdin.buffer.read()
+sys.exit(0 if any(sum(raw[i:i + 3]) < 450 for i in range(0, len(raw), 3)) else 1)'
+}
+wait_for 180 analysed || echo "readme-shots: the long lesson's analysis did not finish in time"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove $((X + bx + bw / 2)) $((Y + by + 8)) click 1
+sleep 1
+xdotool windowfocus --sync "$win"
+xdotool key F9
+sleep 0.5
+for _ in $(seq 7); do xdotool key --clearmodifiers ctrl+Up; sleep 0.1; done
+sleep 1
+grab
+read -r bx by bw gl gr < <(bar_geometry)
+if [ "$gr" -gt 0 ]; then
+  # The region's end taken by its edge and dragged 40 pixels later, in steps as a hand would.
+  xdotool mousemove $((X + bx + gr + 1)) $((Y + by + 8)) mousedown 1
+  for d in $(seq 4 4 40); do xdotool mousemove $((X + bx + gr + 1 + d)) $((Y + by + 8)); sleep 0.02; done
+  xdotool mouseup 1
+  xdotool mousemove $((X + bx + bw / 2)) $((Y + by + 60))
+else
+  echo "readme-shots: no marker seen on the zoomed bar; nothing dragged"
+fi
+sleep 1.5
+import -window "$win" docs/screenshot-zoom.png
+echo "readme-shots: docs/screenshot-zoom.png"

@@ -18,9 +18,9 @@
 namespace about {
 
 const QString kNotice = QStringLiteral(
-    "需要Windows Media Player 9支持\r\n"
-    "如果无法播放rm文件，请安装RealOne解码器For \r\n"
-    "Media Player\r\n"
+    "由 libmpv 播放，FFmpeg 解码\r\n"
+    "支持 mp3、wma、wav、au、rm 文件\r\n"
+    "及 ram 播放列表，无需另装解码器\r\n"
     "功能请见菜单及提示\r\n"
     "© Velmora 开发者 保留所有权利\r\n"
     "本软件可自由复制和分发，但不得收费。\r\n");

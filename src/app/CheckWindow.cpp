@@ -1,5 +1,8 @@
 #include "app/CheckWindow.h"
 
+#include "app/Placement.h"
+#include "app/ReadingFont.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -7,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QElapsedTimer>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -54,6 +58,7 @@ CheckWindow::CheckWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     text_->setReadOnly(true);
     // Read only: no undo history of a result that may run to thousands of sentences.
     text_->setUndoRedoEnabled(false);
+    keepReadingFont(text_);
     // Nothing to select: Ctrl+C copies the whole result, and a click picks a sentence.
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
     text_->viewport()->installEventFilter(this);
@@ -233,6 +238,13 @@ void CheckWindow::setNotice(const QString &text)
 }
 
 QString CheckWindow::notice() const { return notice_->text(); }
+
+void CheckWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        placement::showBeside(*this, placed_, {320, 240});
+}
 
 bool CheckWindow::eventFilter(QObject *obj, QEvent *e)
 {

@@ -43,6 +43,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     lesson::CheckResult result_;
@@ -56,4 +57,5 @@ private:
     std::size_t mark_ = 0;    // ... and words of the next one
     QTimer *fill_ = nullptr;
     void fillSome();
+    bool placed_ = false;
 };

@@ -1,11 +1,41 @@
 #include "app/DrillBar.h"
 
+#include "app/Placement.h"
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
 #include <cmath>
+
+namespace {
+
+// A list of choices whose drop-down opens under the box (or over it) on the screen, and never
+// over the window's text pane.
+class ChoiceBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget *popup = view()->window();
+        if (!screen() || !popup->isVisible())
+            return;
+        const int row = std::max(1, view()->sizeHintForRow(0));
+        const QRect r = placement::dropDown(screen()->availableGeometry(), placement::onScreen(*this),
+                                            placement::onScreen(placement::paneOf(*window())), popup->size(), 4 * row);
+        if (r != popup->geometry()) {
+            popup->setGeometry(r);
+            view()->scrollTo(view()->currentIndex());
+        }
+    }
+};
+
+}  // namespace
 
 DrillBar::DrillBar(repeat::Drill &drill, QAction *toggle, QWidget *parent) : QWidget(parent), drill_(drill)
 {
@@ -16,7 +46,7 @@ DrillBar::DrillBar(repeat::Drill &drill, QAction *toggle, QWidget *parent) : QWi
     button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button_->setFocusPolicy(Qt::TabFocus);
 
-    passes_ = new QComboBox(this);
+    passes_ = new ChoiceBox(this);
     passes_->setObjectName(QStringLiteral("drillPasses"));
     for (int n = 1; n <= repeat::kMaxPasses; ++n)
         passes_->addItem(repeat::passesLabel(n), n);
@@ -24,7 +54,7 @@ DrillBar::DrillBar(repeat::Drill &drill, QAction *toggle, QWidget *parent) : QWi
     passes_->setMaxVisibleItems(passes_->count());
     passes_->setToolTip(QStringLiteral("每句播放的遍数"));
 
-    gap_ = new QComboBox(this);
+    gap_ = new ChoiceBox(this);
     gap_->setObjectName(QStringLiteral("drillGap"));
     for (const repeat::DrillGap g : repeat::kDrillGaps)
         gap_->addItem(repeat::gapLabel(g), int(g));

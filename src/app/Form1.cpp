@@ -46,26 +46,21 @@ public:
 
     double barWidth() override { return w_.p1->width() / w_.tw2px(); }
 
+    // The bar lays the marker over itself, where its view puts the region.
     void setMarkerLeft(double tw) override
     {
         if (!std::isfinite(tw) || std::abs(tw) > 1e7)
             return;
         markerLeftTw = tw;
-        const int x = qRound(tw * w_.tw2px());
-        if (x != w_.pP->x())
-            w_.pP->move(x, w_.pP->y());
+        w_.p1->showRegion(markerLeftTw * w_.tw2px(), markerWidthTw * w_.tw2px());
     }
 
     void setMarkerWidth(double tw) override
     {
         if (!std::isfinite(tw) || tw < 0 || tw > 1e7)
             return;
-        // A region however short stays in sight: a few seconds of an hour are less than a pixel.
-        int width = qRound(tw * w_.tw2px());
-        if (tw > 0)
-            width = std::max(width, kMinMarkerPx);
-        if (width != w_.pP->width())
-            w_.pP->resize(width, w_.pP->height());
+        markerWidthTw = tw;
+        w_.p1->showRegion(markerLeftTw * w_.tw2px(), markerWidthTw * w_.tw2px());
     }
 
     void setStatus(const QString &t) override
@@ -87,8 +82,7 @@ public:
         ::applyEnablingRule(w_.actSave_, w_.actSaveAs_, w_.st.HasTxt, *w_.Rtb);
     }
 
-    double markerLeftTw = 540;   // where the marker was last put
-    static constexpr int kMinMarkerPx = 2;
+    double markerLeftTw = 540, markerWidthTw = 0;   // where the marker was last put
 
 private:
     Form1 &w_;
@@ -295,6 +289,8 @@ void Form1::tick()
     // The bar follows the length the marker is placed against (read once per media).
     if (st.MediaLen > 0 && double(st.MediaLen) != p1->length())
         p1->setLength(st.MediaLen);
+    if (statusMemo_.built)
+        p1->follow(statusMemo_.q);
     lesson_->afterTick();
     MpPanel->refresh();
     // The list moves only when the heard sentence changes.
@@ -425,6 +421,8 @@ void Form1::bindPracticeMenu()
     bind("speedFaster", [&panel] { panel.changeSpeedBy(1); });
     bind("speedNormal", [&panel] { panel.chooseSpeed(speed::kNormal); });
     bind("actSentenceList", [this] { showSentenceList(); });
+    bind("actZoomIn", [this] { p1->zoomIn(); });
+    bind("actZoomOut", [this] { p1->zoomOut(); });
     QAction *dictation = action("actDictation");
     connect(dictation, &QAction::triggered, this, [this, dictation](bool on) {
         if (!setDictation(on))
@@ -449,13 +447,8 @@ void Form1::bindFileList()
 
 void Form1::bindBar()
 {
-    // Presses on the bar, or on the marker at the same spot of the bar.
-    connect(p1, &PictureBox::pressed, this, [this](int xPx, Qt::MouseButton b) {
-        pressOnBar(xPx / tw2px(), b);
-    });
-    connect(pP, &PictureBox::pressed, this, [this](int xPx, Qt::MouseButton b) {
-        pressOnBar(xPx / tw2px() + view_->markerLeftTw - 540, b);
-    });
+    // Presses on the bar, or on the marker at the same spot of the bar, and its edges dragged.
+    connect(p1, &WaveformBar::pointed, this, [this](double xPx, Qt::MouseButton b) { pressOnBar(xPx / tw2px(), b); });
 }
 
 void Form1::pressOnBar(double xTwOnBar, Qt::MouseButton b)

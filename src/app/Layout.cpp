@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PictureBox.h"
+#include "app/ReadingFont.h"
 #include "app/StatusLabel.h"
 #include "pictures/Pictures.h"
 #include "core/Twips.h"
@@ -111,9 +112,11 @@ void Form1::createPlayerAndBar()
     pP->setObjectName(QStringLiteral("pP"));
     pP->setPicture(markerPicture());
     placeTw(pP, 540, 7425, 0, 165);
+    p1->setMarker(pP);
     // The keys that loop the sentences found in the recording live on no menu: the bar names them.
-    const QString barTip = QStringLiteral("左键单击设置开始点，右键单击设置结束点\n"
-                                          "F9 复读下一句　F8 复读上一句　F12 复读正在听的句子");
+    const QString barTip = QStringLiteral("左键单击设置开始点，右键单击设置结束点，拖动绿色区域的两端可调整\n"
+                                          "F9 复读下一句　F8 复读上一句　F12 复读正在听的句子\n"
+                                          "Ctrl+滚轮 或 Ctrl+↑ / Ctrl+↓ 放大、缩小");
     p1->setToolTip(barTip);
     pP->setToolTip(barTip);
 }
@@ -154,6 +157,7 @@ void Form1::createTextPanes()
     rp.setColor(QPalette::Base, QColor(225, 232, 253));
     Rtb->setPalette(rp);
     placeTw(Rtb, 45, 780, 8535, 4575);
+    keepReadingFont(Rtb, true);
 
     rtb2 = new QPlainTextEdit(client);
     rtb2->setObjectName(QStringLiteral("rtb2"));

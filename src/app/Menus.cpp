@@ -42,6 +42,8 @@ const std::vector<MenuEntry> &menuTree()
         {"actHeardSentence", QStringLiteral("重复当前句"), QKeySequence(Qt::Key_F12), 0, "mnuPractice"},
         {"actSentenceList", QStringLiteral("句子列表"), QKeySequence(Qt::CTRL | Qt::Key_T), 0, "mnuPractice"},
         {"actDrill", QStringLiteral("逐句跟练"), QKeySequence(Qt::CTRL | Qt::Key_R), 0, "mnuPractice", {}, true},
+        {"actZoomIn", QStringLiteral("放大复读区域条"), QKeySequence(Qt::CTRL | Qt::Key_Up), 0, "mnuPractice"},
+        {"actZoomOut", QStringLiteral("缩小复读区域条"), QKeySequence(Qt::CTRL | Qt::Key_Down), 0, "mnuPractice"},
         {"sp0", QStringLiteral("-"), {}, 0, "mnuPractice"},
         {"speedSlower", QStringLiteral("减慢"), QKeySequence(Qt::CTRL | Qt::Key_Minus), 0, "mnuPractice"},
         {"speedFaster", QStringLiteral("加快"), QKeySequence(Qt::CTRL | Qt::Key_Equal), 0, "mnuPractice",

@@ -1,10 +1,13 @@
 #include "app/SentenceList.h"
 
+#include "app/Placement.h"
+#include "app/ReadingFont.h"
 #include "repeat/Repeat.h"
 
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -198,6 +201,7 @@ SentenceList::SentenceList(QWidget *parent)
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->installEventFilter(this);
+    keepReadingFont(view_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -220,6 +224,13 @@ void SentenceList::setHeard(int row)
     // Kept in view, with the lines after it in sight too.
     if (!view_->viewport()->rect().contains(view_->visualRect(i)))
         view_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+}
+
+void SentenceList::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        placement::showBeside(*this, placed_, {260, 200});
 }
 
 bool SentenceList::eventFilter(QObject *obj, QEvent *e)

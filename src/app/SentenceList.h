@@ -63,8 +63,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     SentenceListModel *model_;
     QListView *view_;
+    bool placed_ = false;
 };

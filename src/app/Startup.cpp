@@ -28,13 +28,17 @@ bool prepareApplication(QApplication &app, const QString &translations)
     if (!chinese)
         qWarning("Velmora: 未能从 %s 载入 Qt 的中文文本 (qtbase_zh_CN)，Qt 的对话框将显示英文",
                  qUtf8Printable(QDir::toNativeSeparators(translations)));
-    // The window's default font: 宋体 at 9 points where it exists, else a Chinese sans of that size.
+    QApplication::setFont(uiFont());
+    return chinese;
+}
+
+QFont uiFont()
+{
     QFont ui;
     ui.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
                     QStringLiteral("Noto Sans CJK SC")});
     ui.setPointSize(9);
-    QApplication::setFont(ui);
-    return chinese;
+    return ui;
 }
 
 QString speedFile(const QString &configDir) { return configDir + QStringLiteral("/playback-speed"); }

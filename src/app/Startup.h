@@ -1,6 +1,7 @@
 #pragma once
 // What the program sets up between making the application and running it, apart from main so
 // that the tests run the very same steps.
+#include <QFont>
 #include <QString>
 #include <memory>
 
@@ -25,6 +26,8 @@ Places standardPlaces();
 // in English: that is told on the standard error (Qt's warning), the program goes on, and the
 // answer is false.
 bool prepareApplication(QApplication &app, const QString &translations);
+// That default font: 宋体 at 9 points where it exists, else a Chinese sans of that size.
+QFont uiFont();
 
 // The main window as the program opens it: Settings.set beside the program (or in the
 // configuration folder where the program's folder cannot be written), the playback speed last

@@ -2,6 +2,7 @@
 #include "about/About.h"
 #include "pictures/Pictures.h"
 #include "core/Twips.h"
+#include "media/Media.h"
 #include "support/FakeDialogs.h"
 #include "support/WindowHarness.h"
 
@@ -110,9 +111,16 @@ TEST_F(AboutFixture, TextsHoldTheNoticeAndTheDedication)
 {
     const QStringList notice = lines(about::kNotice);
     ASSERT_EQ(notice.size(), 6);
-    EXPECT_EQ(notice[0], QStringLiteral("需要Windows Media Player 9支持"));
-    EXPECT_EQ(notice[1], QStringLiteral("如果无法播放rm文件，请安装RealOne解码器For "));
-    EXPECT_EQ(notice[2], QStringLiteral("Media Player"));
+    // What plays the media here, and every kind of file the open dialog offers.
+    EXPECT_EQ(notice[0], QStringLiteral("由 libmpv 播放，FFmpeg 解码"));
+    EXPECT_EQ(notice[1], QStringLiteral("支持 mp3、wma、wav、au、rm 文件"));
+    EXPECT_EQ(notice[2], QStringLiteral("及 ram 播放列表，无需另装解码器"));
+    for (const QString &pattern : FileList::defaultPattern().split(QLatin1Char(';'))) {
+        const QString kind = pattern.mid(2);
+        EXPECT_TRUE(notice[1].contains(kind) || notice[2].contains(kind)) << kind.toStdString();
+    }
+    for (const QString &l : notice)
+        EXPECT_FALSE(l.contains(QStringLiteral("Windows")) || l.contains(QStringLiteral("Real"))) << l.toStdString();
     EXPECT_EQ(notice[3], QStringLiteral("功能请见菜单及提示"));
     EXPECT_FALSE(notice[4].trimmed().isEmpty());
     EXPECT_FALSE(notice[5].trimmed().isEmpty());

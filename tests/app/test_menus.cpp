@@ -74,6 +74,8 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"actHeardSentence", u"重复当前句", QKeySequence(Qt::Key_F12), 0},
              {"actSentenceList", u"句子列表", ctrl(Qt::Key_T), 0},
              {"actDrill", u"逐句跟练", ctrl(Qt::Key_R), 0, none, true},
+             {"actZoomIn", u"放大复读区域条", ctrl(Qt::Key_Up), 0},
+             {"actZoomOut", u"缩小复读区域条", ctrl(Qt::Key_Down), 0},
              {"sp0", u"-", none, 0},
              {"speedSlower", u"减慢", ctrl(Qt::Key_Minus), 0},
              {"speedFaster", u"加快", ctrl(Qt::Key_Equal), 0, ctrl(Qt::Key_Plus)},
@@ -235,7 +237,8 @@ TEST(Shortcuts, FunctionKeysActFromTheTextPaneAndLeaveItAlone)
         {"mnupBackward", Qt::Key_F6, Qt::ControlModifier}, {"mnuBackwardseek", Qt::Key_F7, Qt::NoModifier},
         {"mnuForwardseek", Qt::Key_F7, Qt::ControlModifier}, {"mnuClearR", Qt::Key_F11, Qt::NoModifier},
         {"actPreviousSentence", Qt::Key_F8, Qt::NoModifier}, {"actNextSentence", Qt::Key_F9, Qt::NoModifier},
-        {"actHeardSentence", Qt::Key_F12, Qt::NoModifier},
+        {"actHeardSentence", Qt::Key_F12, Qt::NoModifier}, {"actZoomIn", Qt::Key_Up, Qt::ControlModifier},
+        {"actZoomOut", Qt::Key_Down, Qt::ControlModifier},
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(k.name);
