@@ -531,16 +531,25 @@ std::vector<Run> withFaintTails(std::vector<Run> runs, std::span<const std::uint
 }
 
 // Frames whose high band lies far under their voice band: a tone (a chord struck or held), where
-// even a voice's vowels carry some of the hiss of its consonants and breath. None without the band.
+// even a voice's vowels carry some of the hiss of its consonants and breath. None without the band,
+// and none where most of the sound is such: a muffled recording's voice, or tones for sentences.
 std::vector<bool> tonal(std::span<const std::uint8_t> energy, const Envelope &env, std::span<const std::uint8_t> high,
-                        const SentenceRules &rules)
+                        const Levels &lv, const SentenceRules &rules)
 {
     if (high.size() != energy.size() || rules.toneTiltDb <= -120)
         return {};
     const Envelope h = envelope(high, rules.smoothFrames);
     std::vector<bool> out(energy.size());
-    for (std::size_t k = 0; k < out.size(); ++k)
+    std::size_t sounding = 0, tones = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
         out[k] = h[k] - env[k] < rules.toneTiltDb;
+        if (env[k] > lv.sound[k]) {
+            ++sounding;
+            tones += out[k] ? 1 : 0;
+        }
+    }
+    if (double(tones) > rules.maxToneShare * double(sounding))
+        return {};
     return out;
 }
 
@@ -622,7 +631,7 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
                                   rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden)));
     const bool reverberant = fall < rules.reverberantFall;
     // A reverberant room's tail levels out as nothing held does: the room has its own rules below.
-    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules, !reverberant, tonal(energy, env, high, rules)), n, rules);
+    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules, !reverberant, tonal(energy, env, high, lv, rules)), n, rules);
     // A reverberant room's tail hides no hiss or faint end: it rings on past them.
     if (!reverberant) {
         if (high.size() == energy.size())

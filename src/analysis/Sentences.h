@@ -42,7 +42,8 @@ struct SentenceRules {
     int maxPauseFrames = 29;           // and never longer than this: the shortest pause between
                                        // sentences, 300 ms, must part them in any noise
     double toneTiltDb = -28;           // a frame whose high band lies this far under its voice band
-                                       // is a tone (a chord), not a voice: no sound, no edge
+                                       // is a tone (a chord), not a voice: no sound, no edge,
+    double maxToneShare = 0.5;         // unless more than this share of the sound is such
     int clickFrames = 3;               // sound this short inside a pause is a click and leaves it whole
     int minSentenceFrames = 20;        // sound shorter than this is a burst, merged into its neighbour
     int mergeReachFrames = 100;        // ... when one lies this close; a lone burst is dropped

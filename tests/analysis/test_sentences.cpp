@@ -382,6 +382,10 @@ TEST(Sentences, AChordIsNotAVoice)
         {"a chord struck just before a sentence is not its start",
          lesson({chord(100, H), voice(150), chord(40, H), chord(10, A), voice(150), chord(100, H)}),
          {{100, 250}, {300, 450}}},
+        // A muffled recording's voice has no hiss left, nor a lesson of tones: all its sound is
+        // tone, and the pauses part it as they would without the high band.
+        {"where all the sound is tone, it is the sentences'",
+         lesson({chord(100, H), chord(150, S), chord(30, H), chord(150, S), chord(100, H)}), {{100, 250}, {280, 430}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
