@@ -3,17 +3,22 @@
 // silencedetect at its best single setting on the same files; how long it takes on an hour-long
 // mp3 beside FFmpeg's own decoding of the same file, how much it keeps, and how it disturbs the
 // window's monitor tick while it runs.
-// Targets: found (overlap >= 50 % of both, each edge within 300 ms) >= 95 % clean, at 30 dB, on
-// the telephone and in mp3; >= 90 % at pink 20 dB, babble 20 dB, in a room and over music;
-// >= 75 % at pink 10 dB, babble 10 dB and in a hall; comma pauses split <= 5 % at pink 20 dB;
-// onset and offset errors over the found median <= 10 ms and 95th percentile <= 60 ms (ends in
-// reverberant rooms <= 150 ms); time <= 1.2 x ffmpeg; <= 1 MB kept per hour; the longest gap
-// between two ticks <= 5 ms above the gap without the analysis. Exit status 1 when one is missed.
+// Half the pauses between sentences are as short as speakers leave them (300 to 330 ms), half
+// the sentences have a comma pause (120 to 220 ms), and each lesson is made on several seeds: the
+// rules were tuned on the first ones and are judged on the others. Targets, on every seed: found
+// (overlap >= 50 % of both, each edge within 300 ms) >= 97 % clean, at 30 dB, on the telephone
+// and in mp3; >= 93 % at 20 dB, in a room, in a hall and over music; >= 85 % at 10 dB; the short
+// pauses parting their sentences >= 95 % in every condition; comma pauses parting a sentence
+// <= 3 % (<= 8 % at 10 dB and in reverberant rooms); over music no sentence starting on a
+// chord's attack and onset and offset p95 <= 100 ms; pooled over the found, onset and offset
+// median <= 10 ms and 95th percentile <= 60 ms (ends in reverberant rooms <= 150 ms); time
+// <= 1.2 x ffmpeg; <= 1 MB kept per hour; the longest gap between two ticks <= 5 ms above the
+// gap without the analysis. Exit status 1 when one is missed.
 // Beside the ends found, the ends in reach: where one who knew the speech apart from the
 // background would end each sentence from the frames' energy, to tell what noise hides from what
 // the finder misses.
 //
-//   analysis [--accuracy-only | --timing-only] [--seed=N] [--rounds=N] [--dump=FOLDER]
+//   analysis [--accuracy-only | --timing-only] [--seeds=N,M,...] [--rounds=N] [--dump=FOLDER]
 #include "BenchSupport.h"
 #include "analysis/Analyzer.h"
 #include "analysis/Decode.h"
@@ -45,7 +50,12 @@
 namespace {
 
 constexpr int kSentences = 96;
-constexpr std::uint64_t kSeed = 7;
+constexpr std::uint64_t kSeed = 7;   // the hour-long mp3's
+// The finder's rules were tuned on the first seeds and are judged on the others.
+constexpr std::uint64_t kTuneSeeds[] = {1, 2};
+constexpr std::uint64_t kJudgeSeeds[] = {3, 4, 5};
+// The share of the pauses between sentences that are as short as speakers leave them.
+constexpr double kShortShare = 0.5;
 constexpr double kHourSeconds = 3600;
 using bench::PlayingPlayer;
 
@@ -111,21 +121,21 @@ const std::vector<Condition> &conditions()
     using N = spoken::Noise;
     const QStringList ffmpeg = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", "IN"};
     static const std::vector<Condition> c = {
-        {"clean", N(), {}, "wav", 0.95, false},
-        {"pink 30 dB", N(N::Pink, 30), {}, "wav", 0.95, false},
-        {"pink 20 dB", N(N::Pink, 20), {}, "wav", 0.90, false},
-        {"pink 10 dB", N(N::Pink, 10), {}, "wav", 0.75, false},
-        {"babble 20 dB", N(N::Babble, 20), {}, "wav", 0.90, false},
-        {"babble 10 dB", N(N::Babble, 10), {}, "wav", 0.75, false},
-        {"chords 20 dB", N(N::Chords, 20), {}, "wav", 0.90, false},
+        {"clean", N(), {}, "wav", 0.97, false},
+        {"pink 30 dB", N(N::Pink, 30), {}, "wav", 0.97, false},
+        {"pink 20 dB", N(N::Pink, 20), {}, "wav", 0.93, false},
+        {"pink 10 dB", N(N::Pink, 10), {}, "wav", 0.85, false},
+        {"babble 20 dB", N(N::Babble, 20), {}, "wav", 0.93, false},
+        {"babble 10 dB", N(N::Babble, 10), {}, "wav", 0.85, false},
+        {"chords 20 dB", N(N::Chords, 20), {}, "wav", 0.93, false},
         // sox's reverb: 60 dB of decay in about 0.58 s and 1.7 s, measured on a noise burst.
-        {"room reverb", N(), {"sox", "IN", "OUT", "reverb", "65", "50", "40", "remix", "-"}, "wav", 0.90, true},
-        {"hall reverb", N(), {"sox", "IN", "OUT", "reverb", "85", "50", "88", "remix", "-"}, "wav", 0.75, true},
+        {"room reverb", N(), {"sox", "IN", "OUT", "reverb", "65", "50", "40", "remix", "-"}, "wav", 0.93, true},
+        {"hall reverb", N(), {"sox", "IN", "OUT", "reverb", "85", "50", "88", "remix", "-"}, "wav", 0.93, true},
         {"telephone", N(), ffmpeg + QStringList{"-af", "highpass=f=300,lowpass=f=3400", "-ar", "8000", "-c:a", "pcm_mulaw", "OUT"},
-         "wav", 0.95, false},
-        {"mp3 32k mono", N(), ffmpeg + QStringList{"-c:a", "libmp3lame", "-b:a", "32k", "OUT"}, "mp3", 0.95, false},
+         "wav", 0.97, false},
+        {"mp3 32k mono", N(), ffmpeg + QStringList{"-c:a", "libmp3lame", "-b:a", "32k", "OUT"}, "mp3", 0.97, false},
         {"mp3 128k stereo", N(), ffmpeg + QStringList{"-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", "OUT"},
-         "mp3", 0.95, false},
+         "mp3", 0.97, false},
     };
     return c;
 }
@@ -214,147 +224,195 @@ std::vector<double> endsInReach(const spoken::Lesson &mixed, const std::vector<f
     return out;
 }
 
-void printRow(const char *name, const spoken::Score &s, const spoken::Score &peer, const Condition &c, bool ok)
+// The share of the short pauses between sentences (300 to 330 ms) that must part them, in every
+// condition; the share of comma pauses that may part a sentence, by how hard the condition is.
+constexpr double kMinParted = 0.95;
+double maxCommaSplit(const Condition &c) { return c.reverberant || c.noise.snrDb == 10 ? 0.08 : 0.03; }
+// Over music: no sentence may start on a chord's attack, and both ends stay this close (p95, ms).
+constexpr double kMusicEdgeP95 = 100;
+
+// One condition of one seed: ours, silencedetect's at every setting, the ends in reach.
+struct Done {
+    spoken::Lesson lesson;
+    spoken::Score ours;
+    spoken::Partings parted;
+    int onAttacks = 0;
+    std::vector<std::vector<spoken::Span>> peer;   // by setting
+    std::vector<std::vector<double>> reach;        // by kReachDb: the ends in reach of the energy
+};
+
+// What a row misses, or "ok".
+QString verdict(const Condition &c, const Done &d)
 {
-    const char *verdict = ok ? "ok" : s.foundShare() < c.minFound ? "MISSED" : "commas MISSED";
-    std::printf("%-16s %4d/%-3d %5d %5.1f %5.1f %5.1f %5.1f %4d/%-3d  %4d/%-3d %5d  %s\n", name, s.found, s.sentences,
-                s.extra, s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs), s.p95(s.offsetErrMs),
-                s.commasSplit, s.commas, peer.found, peer.sentences, peer.extra,
-                verdict);
+    QStringList missed;
+    const spoken::Score &s = d.ours;
+    if (s.foundShare() < c.minFound)
+        missed << QStringLiteral("found");
+    if (d.parted.share() < kMinParted)
+        missed << QStringLiteral("pauses");
+    if (s.splitShare() > maxCommaSplit(c))
+        missed << QStringLiteral("commas");
+    if (c.noise.kind == spoken::Noise::Chords
+        && (d.onAttacks > 0 || s.p95(s.onsetErrMs) > kMusicEdgeP95 || s.p95(s.offsetErrMs) > kMusicEdgeP95))
+        missed << QStringLiteral("chords");
+    return missed.isEmpty() ? QStringLiteral("ok") : missed.join(QLatin1Char(',')) + QStringLiteral(" MISSED");
 }
 
-// The table by condition, ours beside silencedetect's best single setting; true when every
-// target is met.
-bool accuracy(const QString &dir, std::uint64_t seed, const QString &dumpDir)
+void printRow(const char *name, const Done &d, const spoken::Score &peer, const QString &verdict)
+{
+    const spoken::Score &s = d.ours;
+    std::printf("%-16s %4d/%-3d %5d %5.1f %5.1f %5.1f %5.1f %4d/%-3d %4d/%-3d %4d  %4d/%-3d %5d  %s\n", name, s.found,
+                s.sentences, s.extra, s.median(s.onsetErrMs), s.p95(s.onsetErrMs), s.median(s.offsetErrMs),
+                s.p95(s.offsetErrMs), s.commasSplit, s.commas, d.parted.parted, d.parted.pauses, d.onAttacks, peer.found,
+                peer.sentences, peer.extra, qPrintable(verdict));
+}
+
+// The lesson of one condition and seed, made and analysed; its frames written to dumpDir when given.
+Done analyseCondition(const Condition &c, const std::vector<spoken::Clip> &clips, std::uint64_t seed,
+                      const std::vector<float> &speech, const QString &dir, const QString &dumpDir,
+                      const std::vector<Setting> &settings)
+{
+    spoken::Lesson l = spoken::join(clips, seed, c.noise, 0.6, kShortShare);
+    const QString wav = dir + QStringLiteral("/lesson.wav");
+    if (!spoken::writeWav(wav, l.samples))
+        qFatal("cannot write %s", qPrintable(wav));
+    QString file = wav;
+    if (!c.tool.isEmpty()) {
+        file = dir + QStringLiteral("/made.") + QLatin1String(c.suffix);
+        QStringList args = c.tool.mid(1);
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), wav);
+        args.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), file);
+        if (!run(c.tool.first(), args, 300000))
+            qFatal("could not make the %s lesson", c.name);
+    }
+    analysis::Analyzer a;
+    analyse(a, file);
+    if (!dumpDir.isEmpty()) {
+        // The frames' energy and the truth, for looking at one condition closely.
+        QFile f(dumpDir + QStringLiteral("/seed%1_").arg(seed)
+                + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        if (f.open(QIODevice::WriteOnly)) {
+            // The energy, then the high band's, decoded again: the analysis keeps no high band.
+            QByteArray e, h;
+            const std::atomic<bool> never{false};
+            analysis::DecodeSink sink;
+            sink.frames = [&](const analysis::Frame *f, const std::uint8_t *hi, std::size_t n) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    e.append(char(f[i].energy));
+                    h.append(char(hi[i]));
+                }
+            };
+            analysis::decodeFile(QFile::encodeName(file).toStdString(), never, sink);
+            QByteArray t = QByteArray::number(qsizetype(e.size())) + '\n';
+            for (const auto &sp : l.truth)
+                t += "s " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
+            for (const auto &sp : l.commas)
+                t += "c " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
+            for (const double at : l.attacks)
+                t += "a " + QByteArray::number(at, 'f', 4) + '\n';
+            f.write(t + e + h);
+        }
+    }
+    const auto found = foundSpans(a);
+    Done d{l, spoken::score(l.truth, found, l.commas), spoken::partings(l.truth, found),
+           spoken::startsOnAttacks(l.truth, found, l.attacks), {}, {}};
+    if (!c.reverberant)
+        for (const double below : kReachDb)
+            d.reach.push_back(endsInReach(l, speech, below));
+    for (const Setting &st : settings)
+        d.peer.push_back(silencedetectSpans(file, st.noiseDb, st.seconds));
+    return d;
+}
+
+// The tables by condition, one for each seed, ours beside silencedetect's best single setting
+// over them all; true when every target is met on every seed.
+bool accuracy(const QString &dir, const std::vector<std::uint64_t> &seeds, const QString &dumpDir)
 {
     QString why;
     const auto clips = spoken::speakLines(kSentences, &why);
     if (!clips)
         qFatal("%s", qPrintable(why));
     std::printf("%d sentences spoken by espeak-ng in %d voices (half of them with a comma pause of 120 to 220 ms), "
-                "peaks of -9 to -3 dBFS, pauses of 300 to 1500 ms (seed %llu)\n",
-                kSentences, spoken::voiceCount(), (unsigned long long)seed);
+                "peaks of -9 to -3 dBFS, pauses of 300 to 1500 ms, half of them 300 to 330 ms\n",
+                kSentences, spoken::voiceCount());
     const auto settings = silencedetectSettings();
-    struct Done {
-        spoken::Lesson lesson;
-        spoken::Score ours;
-        std::vector<std::vector<spoken::Span>> peer;   // by setting
-        std::vector<std::vector<double>> reach;        // by kReachDb: the ends in reach of the energy
-    };
-    // The speech alone, where the lessons mix in their background: the same clips at the same places.
-    const std::vector<float> speech = spoken::join(*clips, seed, spoken::Noise()).samples;
-    std::vector<Done> done;
-    analysis::Analyzer a;
-    for (const Condition &c : conditions()) {
-        spoken::Lesson l = spoken::join(*clips, seed, c.noise);
-        const QString wav = dir + QStringLiteral("/lesson.wav");
-        if (!spoken::writeWav(wav, l.samples))
-            qFatal("cannot write %s", qPrintable(wav));
-        QString file = wav;
-        if (!c.tool.isEmpty()) {
-            file = dir + QStringLiteral("/made.") + QLatin1String(c.suffix);
-            QStringList args = c.tool.mid(1);
-            args.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), wav);
-            args.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), file);
-            if (!run(c.tool.first(), args, 300000))
-                qFatal("could not make the %s lesson", c.name);
-        }
-        analyse(a, file);
-        if (!dumpDir.isEmpty()) {
-            // The frames' energy and the truth, for looking at one condition closely.
-            QFile f(dumpDir + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
-            if (f.open(QIODevice::WriteOnly)) {
-                // The energy, then the high band's, decoded again: the analysis keeps no high band.
-                QByteArray e, h;
-                const std::atomic<bool> never{false};
-                analysis::DecodeSink sink;
-                sink.frames = [&](const analysis::Frame *f, const std::uint8_t *hi, std::size_t n) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        e.append(char(f[i].energy));
-                        h.append(char(hi[i]));
-                    }
-                };
-                analysis::decodeFile(QFile::encodeName(file).toStdString(), never, sink);
-                QByteArray t = QByteArray::number(qsizetype(e.size())) + '\n';
-                for (const auto &sp : l.truth)
-                    t += "s " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
-                for (const auto &sp : l.commas)
-                    t += "c " + QByteArray::number(sp.onset, 'f', 4) + ' ' + QByteArray::number(sp.offset, 'f', 4) + '\n';
-                f.write(t + e + h);
-            }
-        }
-        Done d{l, spoken::score(l.truth, foundSpans(a), l.commas), {}, {}};
-        if (!c.reverberant)
-            for (const double below : kReachDb)
-                d.reach.push_back(endsInReach(l, speech, below));
-        for (const Setting &st : settings)
-            d.peer.push_back(silencedetectSpans(file, st.noiseDb, st.seconds));
-        done.push_back(std::move(d));
+    std::vector<std::vector<Done>> bySeed;
+    for (const std::uint64_t seed : seeds) {
+        // The speech alone, where the lessons mix in their background: the same clips at the same places.
+        const std::vector<float> speech = spoken::join(*clips, seed, spoken::Noise(), 0.6, kShortShare).samples;
+        std::vector<Done> done;
+        for (const Condition &c : conditions())
+            done.push_back(analyseCondition(c, *clips, seed, speech, dir, dumpDir, settings));
+        bySeed.push_back(std::move(done));
     }
 
-    // silencedetect's best single setting: the highest F1 over all the conditions together.
+    // silencedetect's best single setting: the highest F1 over all the conditions and seeds together.
     std::size_t best = 0;
     double bestF1 = -1;
     for (std::size_t i = 0; i < settings.size(); ++i) {
         int found = 0, truth = 0, given = 0;
-        for (const Done &d : done) {
-            const spoken::Score s = spoken::score(d.lesson.truth, d.peer[i]);
-            found += s.found;
-            truth += s.sentences;
-            given += s.found + s.extra;
-        }
+        for (const auto &done : bySeed)
+            for (const Done &d : done) {
+                const spoken::Score s = spoken::score(d.lesson.truth, d.peer[i]);
+                found += s.found;
+                truth += s.sentences;
+                given += s.found + s.extra;
+            }
         if (f1(found, truth, given) > bestF1) {
             bestF1 = f1(found, truth, given);
             best = i;
         }
     }
-    std::printf("silencedetect's best single setting over all conditions: n=%.0fdB d=%.2f (F1 %.2f)\n",
+    std::printf("silencedetect's best single setting over all conditions and seeds: n=%.0fdB d=%.2f (F1 %.2f)\n",
                 settings[best].noiseDb, settings[best].seconds, bestF1);
-    std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s  %8s %5s\n", "", "found", "extra", "on", "on", "off", "off",
-                "commas", "silence-", "");
-    std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s  %8s %5s\n", "condition", "", "", "med", "p95", "med", "p95",
-                "split", "detect", "extra");
+    std::printf("targets: found >= 97 %% clean, 30 dB, telephone, mp3; >= 93 %% 20 dB, rooms, music; >= 85 %% 10 dB; "
+                "short pauses parted >= 95 %%; commas split <= 3 %% (<= 8 %% at 10 dB and in rooms); over music no "
+                "start on a chord's attack and both ends' p95 <= 100 ms\n");
     bool ok = true;
     Pooled pooled;
-    int found = 0, truth = 0, given = 0;
-    for (std::size_t i = 0; i < done.size(); ++i) {
-        const Condition &c = conditions()[i];
-        const spoken::Score &s = done[i].ours;
-        const spoken::Score peer = spoken::score(done[i].lesson.truth, done[i].peer[best]);
-        const bool pinkTwenty = c.noise.kind == spoken::Noise::Pink && c.noise.snrDb == 20;
-        const bool rowOk = s.foundShare() >= c.minFound && (!pinkTwenty || s.splitShare() <= 0.05);
-        ok = ok && rowOk;
-        printRow(c.name, s, peer, c, rowOk);
-        pooled.onset.insert(pooled.onset.end(), s.onsetErrMs.begin(), s.onsetErrMs.end());
-        auto &off = c.reverberant ? pooled.reverbOffset : pooled.offset;
-        off.insert(off.end(), s.offsetErrMs.begin(), s.offsetErrMs.end());
-        found += s.found;
-        truth += s.sentences;
-        given += s.found + s.extra;
+    int found = 0, truth = 0, given = 0, peerFound = 0, peerGiven = 0;
+    std::vector<std::vector<double>> reachPooled(std::size(kReachDb));
+    for (std::size_t si = 0; si < seeds.size(); ++si) {
+        const bool tuned = std::find(std::begin(kTuneSeeds), std::end(kTuneSeeds), seeds[si]) != std::end(kTuneSeeds);
+        std::printf("\nseed %llu (%s)\n", (unsigned long long)seeds[si], tuned ? "tuned on" : "judged on");
+        std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s %8s %4s  %8s %5s\n", "", "found", "extra", "on", "on", "off",
+                    "off", "commas", "pauses", "on a", "silence-", "");
+        std::printf("%-16s %8s %5s %5s %5s %5s %5s %8s %8s %4s  %8s %5s\n", "condition", "", "", "med", "p95", "med",
+                    "p95", "split", "parted", "chord", "detect", "extra");
+        for (std::size_t i = 0; i < bySeed[si].size(); ++i) {
+            const Condition &c = conditions()[i];
+            const Done &d = bySeed[si][i];
+            const spoken::Score &s = d.ours;
+            const spoken::Score peer = spoken::score(d.lesson.truth, d.peer[best]);
+            const QString v = verdict(c, d);
+            ok = ok && v == QStringLiteral("ok");
+            printRow(c.name, d, peer, v);
+            pooled.onset.insert(pooled.onset.end(), s.onsetErrMs.begin(), s.onsetErrMs.end());
+            auto &off = c.reverberant ? pooled.reverbOffset : pooled.offset;
+            off.insert(off.end(), s.offsetErrMs.begin(), s.offsetErrMs.end());
+            found += s.found;
+            truth += s.sentences;
+            given += s.found + s.extra;
+            peerFound += peer.found;
+            peerGiven += peer.found + peer.extra;
+            for (std::size_t r = 0; r < d.reach.size(); ++r)
+                reachPooled[r].insert(reachPooled[r].end(), d.reach[r].begin(), d.reach[r].end());
+        }
     }
     const double onMed = spoken::Score::percentile(pooled.onset, 0.5), onP95 = spoken::Score::percentile(pooled.onset, 0.95);
     const double offMed = spoken::Score::percentile(pooled.offset, 0.5), offP95 = spoken::Score::percentile(pooled.offset, 0.95);
     const double revMed = spoken::Score::percentile(pooled.reverbOffset, 0.5),
                  revP95 = spoken::Score::percentile(pooled.reverbOffset, 0.95);
-    std::printf("over the found: onset median %.1f ms, p95 %.1f ms; offset median %.1f ms, p95 %.1f ms; "
-                "in reverberant rooms offset median %.1f ms, p95 %.1f ms; F1 %.2f\n",
-                onMed, onP95, offMed, offP95, revMed, revP95, f1(found, truth, given));
+    std::printf("\nover the found, every seed: onset median %.1f ms, p95 %.1f ms; offset median %.1f ms, p95 %.1f ms; "
+                "in reverberant rooms offset median %.1f ms, p95 %.1f ms; F1 %.3f, silencedetect's %.3f\n",
+                onMed, onP95, offMed, offP95, revMed, revP95, f1(found, truth, given), f1(peerFound, truth, peerGiven));
     // Beside ours, the ends a finder that knew the speech would reach with the frames' energy.
     std::printf("ends in reach of the energy (the last frame of speech no more than 0 / 6 dB under the background in "
-                "it), offset p95 over all the sentences:");
-    std::vector<std::vector<double>> reachPooled(std::size(kReachDb));
-    for (std::size_t i = 0; i < done.size(); ++i)
-        for (std::size_t r = 0; r < done[i].reach.size(); ++r) {
-            reachPooled[r].insert(reachPooled[r].end(), done[i].reach[r].begin(), done[i].reach[r].end());
-            if (conditions()[i].noise.kind != spoken::Noise::None)
-                std::printf("%s%s %.0f", r == 0 ? "\n  " : " /", r == 0 ? conditions()[i].name : "",
-                            spoken::Score::percentile(done[i].reach[r], 0.95));
-        }
-    std::printf("\n  pooled as ours (no reverberant room): %.0f / %.0f ms, ours %.1f ms\n",
+                "it), offset p95 pooled as ours (no reverberant room): %.0f / %.0f ms, ours %.1f ms\n",
                 spoken::Score::percentile(reachPooled[0], 0.95), spoken::Score::percentile(reachPooled[1], 0.95),
                 spoken::Score::percentile(pooled.offset, 0.95));
     const bool edges = onMed <= 10 && onP95 <= 60 && offMed <= 10 && offP95 <= 60 && revMed <= 150 && revP95 <= 150;
-    std::printf("verdict: found and commas by condition %s, edges %s\n", ok ? "ok" : "MISSED", edges ? "ok" : "MISSED");
+    std::printf("verdict: by condition and seed %s, pooled edges %s\n", ok ? "ok" : "MISSED", edges ? "ok" : "MISSED");
     return ok && edges;
 }
 
@@ -416,15 +474,19 @@ int main(int argc, char **argv)
     analysis::quietDecoderLog();
     bool accuracyOnly = false, timingOnly = false;
     int rounds = 3;
-    std::uint64_t seed = kSeed;
+    std::vector<std::uint64_t> seeds(std::begin(kTuneSeeds), std::end(kTuneSeeds));
+    seeds.insert(seeds.end(), std::begin(kJudgeSeeds), std::end(kJudgeSeeds));
     QString dumpDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--accuracy-only"))
             accuracyOnly = true;
         else if (!std::strcmp(argv[i], "--timing-only"))
             timingOnly = true;
-        else if (!std::strncmp(argv[i], "--seed=", 7))
-            seed = std::strtoull(argv[i] + 7, nullptr, 10);
+        else if (!std::strncmp(argv[i], "--seeds=", 8)) {
+            seeds.clear();
+            for (const QByteArray &n : QByteArray(argv[i] + 8).split(','))
+                seeds.push_back(n.toULongLong());
+        }
         else if (!std::strncmp(argv[i], "--dump=", 7))
             dumpDir = QString::fromLocal8Bit(argv[i] + 7);
         else if (!std::strncmp(argv[i], "--rounds=", 9))
@@ -432,7 +494,7 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir tmp;
-    bool ok = timingOnly || accuracy(tmp.path(), seed, dumpDir);
+    bool ok = timingOnly || accuracy(tmp.path(), seeds, dumpDir);
     if (accuracyOnly)
         return ok ? 0 : 1;
 

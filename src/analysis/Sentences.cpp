@@ -197,20 +197,29 @@ int beforePlateau(const Envelope &env, int from, int to, const SentenceRules &ru
 // on the frames themselves. With `heldLevels`, an edge that levels out on something held ends
 // where it came down to it.
 std::vector<Run> soundingRuns(std::span<const std::uint8_t> energy, const Envelope &env, const Levels &lv,
-                              const SentenceRules &rules, bool heldLevels = true)
+                              const SentenceRules &rules, bool heldLevels = true, const std::vector<bool> &tonal = {})
 {
+    auto tone = [&](int k) { return !tonal.empty() && tonal[std::size_t(k)]; };
     const int n = int(env.size()), spread = rules.smoothFrames / 2;
     const auto e = [&](int k) { return env[std::size_t(k)]; };
-    auto edgeAt = [&](int k) { return e(k) > lv.edge[std::size_t(k)]; };
-    auto frameAbove = [&](int k) { return energyDb(energy[std::size_t(k)]) > lv.edge[std::size_t(k)]; };
+    // Something held through a pause (a chord) lies above the edge level there: the edges stop
+    // short of it. Where the quietest frames around are sound for certain, no pause is near.
+    const Envelope near = slidingMinimum(env, rules.edgeFloorReachFrames);
+    auto edgeLevel = [&](int k) {
+        const float held = near[std::size_t(k)];
+        return held < lv.sound[std::size_t(k)] ? std::max(lv.edge[std::size_t(k)], held + float(rules.edgeAboveFloorDb))
+                                               : lv.edge[std::size_t(k)];
+    };
+    auto edgeAt = [&](int k) { return e(k) > edgeLevel(k) && !tone(k); };
+    auto frameAbove = [&](int k) { return energyDb(energy[std::size_t(k)]) > edgeLevel(k); };
     std::vector<Run> runs;
     for (int k = 0; k < n;) {
-        if (e(k) <= lv.sound[std::size_t(k)]) {
+        if (e(k) <= lv.sound[std::size_t(k)] || tone(k)) {
             ++k;
             continue;
         }
         Run r{k, k};
-        while (r.b < n && e(r.b) > lv.sound[std::size_t(r.b)])
+        while (r.b < n && e(r.b) > lv.sound[std::size_t(r.b)] && !tone(r.b))
             ++r.b;
         k = r.b;
         const int before = runs.empty() ? 0 : runs.back().b;
@@ -521,6 +530,29 @@ std::vector<Run> withFaintTails(std::vector<Run> runs, std::span<const std::uint
     return runs;
 }
 
+// Frames whose high band lies far under their voice band: a tone (a chord struck or held), where
+// even a voice's vowels carry some of the hiss of its consonants and breath. None without the band,
+// and none where most of the sound is such: a muffled recording's voice, or tones for sentences.
+std::vector<bool> tonal(std::span<const std::uint8_t> energy, const Envelope &env, std::span<const std::uint8_t> high,
+                        const Levels &lv, const SentenceRules &rules)
+{
+    if (high.size() != energy.size() || rules.toneTiltDb <= -120)
+        return {};
+    const Envelope h = envelope(high, rules.smoothFrames);
+    std::vector<bool> out(energy.size());
+    std::size_t sounding = 0, tones = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] = h[k] - env[k] < rules.toneTiltDb;
+        if (env[k] > lv.sound[k]) {
+            ++sounding;
+            tones += out[k] ? 1 : 0;
+        }
+    }
+    if (double(tones) > rules.maxToneShare * double(sounding))
+        return {};
+    return out;
+}
+
 // Sound with no whole pause between belongs to one sentence.
 std::vector<Run> joinedAcrossShortPauses(const std::vector<Run> &runs, int minPause)
 {
@@ -595,10 +627,11 @@ std::vector<Sentence> findSentences(std::span<const std::uint8_t> energy, bool c
     // The louder the background, the more of each sentence's soft start and end it hides, and the
     // longer every pause seems: a comma's too.
     const float hidden = std::max(0.0f, float(rules.edgeBelowLoudDb) - (loud - percentile(lv.edge, 0.5)));
-    const int minPause = rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden));
+    const int minPause = std::min(rules.maxPauseFrames,
+                                  rules.minPauseFrames + int(std::lround(rules.pauseFramesPerHiddenDb * hidden)));
     const bool reverberant = fall < rules.reverberantFall;
     // A reverberant room's tail levels out as nothing held does: the room has its own rules below.
-    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules, !reverberant), n, rules);
+    std::vector<Run> runs = withoutClicks(soundingRuns(energy, env, lv, rules, !reverberant, tonal(energy, env, high, lv, rules)), n, rules);
     // A reverberant room's tail hides no hiss or faint end: it rings on past them.
     if (!reverberant) {
         if (high.size() == energy.size())

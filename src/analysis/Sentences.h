@@ -28,15 +28,22 @@ struct SentenceRules {
     double edgeAboveDb = 1;            // a sentence's sound reaches out while this far above the
     double edgeSways = 1;              // background, or this many times its sway,
     double edgeBelowLoudDb = 50;       // and no lower than this under the loud frames,
+    double edgeAboveFloorDb = 2;       // and this far above the quietest envelope within this many
+    int edgeFloorReachFrames = 15;     // frames (a held chord the edge level lies under is no edge),
     double edgeRiseDb = 0.25;          // as long as it does not rise again by more than this
     double plateauDb = 2.5;            // an edge that comes down to within this of where it stops
     int plateauFrames = 5;             // and stays there this long has stopped on something held
     int closureFrames = 12;            // a sentence's last stop: its closure lasts this long at most,
     int releaseFrames = 15;            // its release this long, standing this far above the edge level
     double releaseAboveEdgeDb = 2;
-    int minPauseFrames = 26;           // a pause is this long at least (a comma's, to 220 ms, is
-    double pauseFramesPerHiddenDb = 0.2;   // shorter), longer by this for each dB the edge level
-                                       // lies above edgeBelowLoudDb under the loud frames
+    int minPauseFrames = 27;           // a pause is this long at least (a comma's, to 220 ms, is
+    double pauseFramesPerHiddenDb = 0.1;   // shorter), longer by this for each dB the edge level
+                                       // lies above edgeBelowLoudDb under the loud frames,
+    int maxPauseFrames = 29;           // and never longer than this: the shortest pause between
+                                       // sentences, 300 ms, must part them in any noise
+    double toneTiltDb = -28;           // a frame whose high band lies this far under its voice band
+                                       // is a tone (a chord), not a voice: no sound, no edge,
+    double maxToneShare = 0.5;         // unless more than this share of the sound is such
     int clickFrames = 3;               // sound this short inside a pause is a click and leaves it whole
     int minSentenceFrames = 20;        // sound shorter than this is a burst, merged into its neighbour
     int mergeReachFrames = 100;        // ... when one lies this close; a lone burst is dropped

@@ -174,10 +174,10 @@ TEST(Sentences, WhatRisesOutOfTheBackgroundInAPauseLeavesItWhole)
                babble(100)}),
          {{100, 300}, {360, 510}}},
         // Struck as the sentence ends and held on 2 dB over the background: the sentence ends
-        // where the chord has come down to where it is held, not where it is let go.
+        // where the chord has come down near where it is held, not where it is let go.
         {"a chord struck as a sentence ends and held",
          join({frames({{100, H}, {200, S}}), falling(H + 12, 8), frames({{40, H + 4}, {100, H}, {150, S}, {100, H}})}),
-         {{100, 306}, {448, 598}}},
+         {{100, 304}, {448, 598}}},
         // Struck as the sentence's last sound fades: the sentence ends where the chord rises, not
         // where the chord has died down.
         {"a chord struck as a sentence ends",
@@ -338,4 +338,76 @@ TEST(Sentences, AReverberantRoomsTailIsAPauseAndNotTheSentence)
             EXPECT_LE(s[i].offset, spoken[i].second + 15);
         }
     }
+}
+
+TEST(Sentences, AShortPauseBetweenSentencesPartsThemInAnyNoise)
+{
+    // The louder the noise, the more of each clause's soft ends it hides and the longer a comma's
+    // pause seems; but the shortest pause between sentences, 300 ms, parts them even in noise
+    // 10 dB under the speech, and a comma's 220 ms does not.
+    for (const std::uint8_t noise : {std::uint8_t(N), std::uint8_t(150), std::uint8_t(170), std::uint8_t(180)}) {
+        SCOPED_TRACE(int(noise));
+        EXPECT_EQ(spans(findSentences(frames({{100, noise}, {150, S}, {30, noise}, {150, S}, {100, noise}}))),
+                  (Spans{{100, 250}, {280, 430}}));
+        EXPECT_EQ(spans(findSentences(frames({{100, noise}, {150, S}, {22, noise}, {150, S}, {100, noise}}))),
+                  (Spans{{100, 422}}));
+    }
+}
+
+TEST(Sentences, AChordIsNotAVoice)
+{
+    // Music behind the speaker: a chord held at -50 dBFS, struck 10 dB louder now and then. A
+    // chord's high band lies some 35 dB under its voice band, a voice's some 10 dB: even in its
+    // vowels a voice carries the hiss of its consonants and breath.
+    constexpr std::uint8_t H = 140, A = H + 20;
+    const auto chord = [](int n, std::uint8_t level) { return std::pair{frames({{n, level}}), frames({{n, std::uint8_t(level - 70)}})}; };
+    const auto voice = [](int n) { return std::pair{frames({{n, S}}), frames({{n, S - 20}})}; };
+    using Part = std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
+    const auto lesson = [](std::initializer_list<Part> parts) {
+        Part out;
+        for (const auto &p : parts) {
+            out.first.insert(out.first.end(), p.first.begin(), p.first.end());
+            out.second.insert(out.second.end(), p.second.begin(), p.second.end());
+        }
+        return out;
+    };
+    const struct {
+        const char *what;
+        Part sound;
+        Spans want;
+    } cases[] = {
+        {"a chord struck in a pause starts no sentence",
+         lesson({chord(100, H), voice(150), chord(30, H), chord(25, A), chord(30, H), voice(150), chord(100, H)}),
+         {{100, 250}, {335, 485}}},
+        {"a chord struck just before a sentence is not its start",
+         lesson({chord(100, H), voice(150), chord(40, H), chord(10, A), voice(150), chord(100, H)}),
+         {{100, 250}, {300, 450}}},
+        // A muffled recording's voice has no hiss left, nor a lesson of tones: all its sound is
+        // tone, and the pauses part it as they would without the high band.
+        {"where all the sound is tone, it is the sentences'",
+         lesson({chord(100, H), chord(150, S), chord(30, H), chord(150, S), chord(100, H)}), {{100, 250}, {280, 430}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Where the voice and the chord meet, the envelope mixes their bands over a frame or two.
+        const Spans got = spans(findSentences(c.sound.first, true, {}, c.sound.second));
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, c.want[i].first, 2);
+            EXPECT_NEAR(got[i].second, c.want[i].second, 2);
+        }
+    }
+}
+
+TEST(Sentences, APauseOverSomethingHeldIsAPause)
+{
+    // The background is quieter than the pause between two sentences, where a chord is held
+    // 3 dB over it, flickering a dB either way: the sentences' edges end where the chord begins,
+    // and the 300 ms pause parts them.
+    constexpr std::uint8_t B = 140;
+    std::vector<std::uint8_t> held;
+    for (int i = 0; i < 30; ++i)
+        held.push_back(std::uint8_t(i % 2 ? B + 8 : B + 4));
+    const auto e = join({frames({{200, B}, {150, S}}), held, frames({{150, S}, {200, B}})});
+    EXPECT_EQ(spans(findSentences(e)), (Spans{{200, 350}, {380, 530}}));
 }

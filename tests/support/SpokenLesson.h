@@ -25,6 +25,7 @@ constexpr int kRate = 22050;          // espeak-ng's own
 constexpr float kEdge = 0.005f;       // a sentence sounds from its first sample this loud (at a
                                       // peak of 0.5) to its last
 constexpr double kMinPause = 0.3, kMaxPause = 1.5;       // between sentences
+constexpr double kMaxShortPause = 0.33;                  // the shortest of them, where asked for
 constexpr double kMinComma = 0.12, kMaxComma = 0.22;     // inside a sentence, at its comma
 constexpr double kMinPeakDb = -9, kMaxPeakDb = -3;       // each sentence's peak
 
@@ -189,6 +190,7 @@ struct Lesson {
     std::vector<Span> truth;      // where each sentence sounds
     std::vector<double> pauses;   // the pause after each sentence but the last, seconds
     std::vector<Span> commas;     // the comma pauses inside sentences
+    std::vector<double> attacks;  // where each chord of the background is struck, seconds
 };
 
 // A small deterministic generator, the same on every machine.
@@ -256,8 +258,8 @@ inline std::vector<float> babble(std::size_t n, const std::vector<Clip> &clips, 
 }
 
 // Chords of three notes with a few harmonics each, a new one every 1 to 3 s, each struck
-// (20 ms attack) and dying down to a held level.
-inline std::vector<float> chords(std::size_t n, Rng &rng)
+// (20 ms attack) and dying down to a held level; where each is struck goes to `attacks`.
+inline std::vector<float> chords(std::size_t n, Rng &rng, std::vector<double> *attacks = nullptr)
 {
     std::vector<float> out(n, 0.0f);
     static const int kRoots[] = {48, 53, 55, 57, 50, 52};   // C3 F3 G3 A3 D3 E3 (MIDI)
@@ -265,6 +267,8 @@ inline std::vector<float> chords(std::size_t n, Rng &rng)
         const std::size_t len = std::size_t(rng.between(1.0, 3.0) * kRate);
         const int root = kRoots[rng.next() % 6];
         const bool minor = rng.uniform() < 0.4;
+        if (attacks)
+            attacks->push_back(double(at) / kRate);
         for (const int note : {root, root + (minor ? 3 : 4), root + 7}) {
             const double f = 440 * std::pow(2.0, (note - 69) / 12.0);
             for (std::size_t i = 0; i < len && at + i < n; ++i) {
@@ -283,8 +287,10 @@ inline std::vector<float> chords(std::size_t n, Rng &rng)
 
 // The clips joined: `lead` seconds of quiet, each clip at a peak of -9 to -3 dBFS (its clauses
 // with a comma pause of 120 to 220 ms between), a pause of 300 to 1500 ms (the first two exactly
-// 300 and 1500 ms), ..., `lead` seconds of quiet, with the noise over it all.
-inline Lesson join(const std::vector<Clip> &clips, std::uint64_t seed, Noise noise, double lead = 0.6)
+// 300 and 1500 ms; `shortShare` of the others 300 to 330 ms, the shortest a speaker leaves
+// between sentences), ..., `lead` seconds of quiet, with the noise over it all.
+inline Lesson join(const std::vector<Clip> &clips, std::uint64_t seed, Noise noise, double lead = 0.6,
+                   double shortShare = 0)
 {
     Rng rng(seed);
     Lesson l;
@@ -299,8 +305,13 @@ inline Lesson join(const std::vector<Clip> &clips, std::uint64_t seed, Noise noi
     double speechSq = 0;
     std::size_t speechN = 0;
     for (std::size_t i = 0; i < clips.size(); ++i) {
-        if (i > 0)
-            l.pauses.push_back(quiet(i == 1 ? kMinPause : i == 2 ? kMaxPause : rng.between(kMinPause, kMaxPause)));
+        if (i > 0) {
+            // No draw without short pauses: the lessons made before them stay as they were.
+            const bool isShort = i > 2 && shortShare > 0 && rng.uniform() < shortShare;
+            l.pauses.push_back(quiet(i == 1   ? kMinPause
+                                     : i == 2 ? kMaxPause
+                                              : rng.between(kMinPause, isShort ? kMaxShortPause : kMaxPause)));
+        }
         const float gain = float(std::pow(10.0, rng.between(kMinPeakDb, kMaxPeakDb) / 20) / 0.5);
         const double onset = now();
         for (std::size_t p = 0; p < clips[i].parts.size(); ++p) {
@@ -320,7 +331,7 @@ inline Lesson join(const std::vector<Clip> &clips, std::uint64_t seed, Noise noi
     if (noise.kind != Noise::None && speechN > 0) {
         const std::vector<float> bg = noise.kind == Noise::Pink     ? pinkNoise(l.samples.size(), rng)
                                       : noise.kind == Noise::Babble ? babble(l.samples.size(), clips, rng)
-                                                                    : chords(l.samples.size(), rng);
+                                                                    : chords(l.samples.size(), rng, &l.attacks);
         double sq = 0;
         for (float v : bg)
             sq += double(v) * v;
@@ -426,6 +437,47 @@ inline Score score(const std::vector<Span> &truth, const std::vector<Span> &foun
                 break;
             }
     return s;
+}
+
+// How often the short pauses between sentences (up to `longest` seconds) part them: a pause is
+// bridged when one found sentence runs from well inside the sentence before it to well inside
+// the one after. Pauses with no sound found on one side are not counted.
+struct Partings {
+    int pauses = 0, parted = 0;
+    double share() const { return pauses ? double(parted) / pauses : 1; }
+};
+
+inline Partings partings(const std::vector<Span> &truth, const std::vector<Span> &found, double longest = kMaxShortPause)
+{
+    constexpr double kInside = 0.1;
+    auto overlaps = [&](const Span &t) {
+        return std::any_of(found.begin(), found.end(), [&](const Span &f) { return f.onset < t.offset && f.offset > t.onset; });
+    };
+    Partings p;
+    for (std::size_t i = 0; i + 1 < truth.size(); ++i) {
+        if (truth[i + 1].onset - truth[i].offset > longest + 1e-6 || !overlaps(truth[i]) || !overlaps(truth[i + 1]))
+            continue;
+        ++p.pauses;
+        const bool bridged = std::any_of(found.begin(), found.end(), [&](const Span &f) {
+            return f.onset < truth[i].offset - kInside && f.offset > truth[i + 1].onset + kInside;
+        });
+        p.parted += bridged ? 0 : 1;
+    }
+    return p;
+}
+
+// Found sentences that start on a chord's attack (from 30 ms before it to 60 ms after) and not
+// near any true start: the background taken for the voice.
+inline int startsOnAttacks(const std::vector<Span> &truth, const std::vector<Span> &found, const std::vector<double> &attacks)
+{
+    constexpr double kNearTruth = 0.1;
+    int n = 0;
+    for (const Span &f : found) {
+        const bool onAttack = std::any_of(attacks.begin(), attacks.end(), [&](double a) { return f.onset > a - 0.03 && f.onset < a + 0.06; });
+        const bool nearTruth = std::any_of(truth.begin(), truth.end(), [&](const Span &t) { return std::fabs(f.onset - t.onset) <= kNearTruth; });
+        n += onAttack && !nearTruth ? 1 : 0;
+    }
+    return n;
 }
 
 }  // namespace spoken
