@@ -66,7 +66,7 @@ void Form1::checkDictation()
         if (fi.isFile() && fi.size() > kMaxReferenceBytes)
             tooLarge = true;
         else if (fi.isFile() && f.open(QIODevice::ReadOnly))
-            reference = lesson::splitSentences(codec::decode(f.readAll()).text);
+            reference = lesson::splitSentences(codec::decodeFile(f.readAll(), fi.filePath()).text);
     }
     lesson::CheckResult result;
     if (tooLarge)
