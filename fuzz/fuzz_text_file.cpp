@@ -40,7 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString asUtf8 = utf8.decode(bytes);
     const QByteArray bom("\xEF\xBB\xBF");
-    if (!utf8.hasError()) {
+    // Any encoding a learner may choose tells the truth about writing the bytes back too.
+    if (!bytes.isEmpty()) {
+        const auto choices = codec::choosable();
+        const codec::Encoding chosen = choices[std::size_t(static_cast<unsigned char>(bytes[0])) % choices.size()];
+        const codec::Decoded as = codec::decodeAs(bytes, chosen);
+        fuzz::check(codec::family(as.enc) == chosen, "a chosen encoding is the one read");
+        if (as.roundTrips)
+            fuzz::check(codec::encode(as.text, as.enc) == bytes, "a chosen encoding's round trip gives the same bytes",
+                        codec::name(chosen) + QLatin1Char(' ') + QString::fromLatin1(bytes.toHex(' ')));
+    }
+    // UTF-16 without a mark is told by its zero bytes, which UTF-8 text never holds.
+    if (!utf8.hasError() && !bytes.contains('\0')) {
         fuzz::check(t == asUtf8, "valid UTF-8 is taken as UTF-8", fuzz::dump(t));
         fuzz::check(d.roundTrips, "valid UTF-8 encodes back to its bytes", QString::fromLatin1(bytes.toHex(' ')));
     }

@@ -7,7 +7,7 @@ PKGS=(
   cmake g++ make pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libmpv-dev mpv
+  libmpv-dev mpv libuchardet-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   qt6-translations-l10n locales shared-mime-info
   libgtest-dev libgmock-dev

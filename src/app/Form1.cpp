@@ -16,6 +16,7 @@
 #include "player/PlayerPanel.h"
 #include "player/Speed.h"
 #include "repeat/Drill.h"
+#include "text/EncodingChoice.h"
 #include "text/Print.h"
 #include "text/Recovery.h"
 #include "text/TextFiles.h"
@@ -108,6 +109,9 @@ Form1::Form1(Player &player, Dialogs &dialogs, const QString &settingsDir, QWidg
     p1->setFrames(&lesson_->analysis().frames());
     view_ = std::make_unique<WindowMonitorView>(*this);
     buildMenus(*this);
+    ctx_->tell = [this](const QString &message) { tellInHint(message); };
+    buildEncodingMenu(*this, [this] { return text::encodingInUse(*ctx_); },
+                      [this](codec::Encoding enc) { text::readAgainAs(*ctx_, enc); });
     createDrill();
     bindCommands();
     showLesson();

@@ -189,6 +189,8 @@ public:
 private:
     // Where a text went, said for a while in the hint line, in place of its hint.
     void tellSaved(const QString &file);
+    // A word said for a while in the hint line, in place of its hint.
+    void tellInHint(const QString &message);
     // The player's panel reaches down to the client area's bottom edge.
     void fitPlayerToBottom();
     QAction *action(const char *name) const;

@@ -184,12 +184,17 @@ void Form1::setTabStops()
 
 void Form1::tellSaved(const QString &file)
 {
-    if (!savedShown_.isActive())
-        hint_ = Label2->text();
     const QString head = QStringLiteral("已保存到 ");
     const QFontMetrics fm = Label2->fontMetrics();
     const int room = std::max(0, client->width() - Label2->x() - fm.horizontalAdvance(head) - 8);
-    Label2->setText(head + fm.elidedText(QDir::toNativeSeparators(file), Qt::ElideMiddle, room));
+    tellInHint(head + fm.elidedText(QDir::toNativeSeparators(file), Qt::ElideMiddle, room));
+}
+
+void Form1::tellInHint(const QString &message)
+{
+    if (!savedShown_.isActive())
+        hint_ = Label2->text();
+    Label2->setText(message);
     Label2->adjustSize();
     savedShown_.start(kSavedShownMs);
 }

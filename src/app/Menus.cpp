@@ -1,6 +1,8 @@
 #include "app/Menus.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -91,6 +93,33 @@ void buildMenus(QMainWindow &w)
         }
         a->setObjectName(QString::fromLatin1(e.name));
     }
+}
+
+QMenu *buildEncodingMenu(QMainWindow &w, std::function<std::optional<codec::Encoding>()> inUse,
+                         std::function<void(codec::Encoding)> choose)
+{
+    QMenu *practice = w.findChild<QMenu *>(QStringLiteral("mnuPractice"));
+    QMenu *m = practice->addMenu(QStringLiteral("文字编码"));
+    m->setObjectName(QStringLiteral("mnuTextEncoding"));
+    m->menuAction()->setObjectName(QStringLiteral("mnuTextEncoding"));
+    auto *group = new QActionGroup(m);
+    for (const codec::Encoding enc : codec::choosable()) {
+        QAction *a = m->addAction(QStringLiteral("%1（%2）").arg(codec::name(enc), codec::description(enc)));
+        a->setObjectName(QStringLiteral("enc:") + codec::name(enc));
+        a->setCheckable(true);
+        a->setData(int(enc));
+        group->addAction(a);
+    }
+    QObject::connect(m, &QMenu::aboutToShow, m, [m, inUse = std::move(inUse)] {
+        const std::optional<codec::Encoding> now = inUse();
+        for (QAction *a : m->actions()) {
+            a->setEnabled(now.has_value());
+            a->setChecked(now && a->data().toInt() == int(*now));
+        }
+    });
+    QObject::connect(m, &QMenu::triggered, m,
+                     [choose = std::move(choose)](QAction *a) { choose(codec::Encoding(a->data().toInt())); });
+    return m;
 }
 
 void applyEnablingRule(QAction *save, QAction *saveAs, bool hasTxt, const QPlainTextEdit &pane)

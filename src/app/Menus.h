@@ -1,12 +1,17 @@
 #pragma once
 // The menu tree, entry by entry, and the rule that enables the two save entries.
+#include "codec/TextCodec.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QPixmap>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
+class QMenu;
 class QMainWindow;
 class QPlainTextEdit;
 
@@ -33,6 +38,13 @@ QPixmap drawnMenuPicture(int n);
 
 // Builds the menu bar of the window; every action gets its entry's name as objectName.
 void buildMenus(QMainWindow &w);
+
+// 练习 → 文字编码 (mnuTextEncoding) at the end of 练习: one checkable entry per encoding a learner
+// can choose (objectName "enc:" and the encoding's name). Each time it opens, the entry of
+// inUse() is checked, and every entry is enabled only when there is one; choosing an entry
+// calls choose with its encoding.
+QMenu *buildEncodingMenu(QMainWindow &w, std::function<std::optional<codec::Encoding>()> inUse,
+                         std::function<void(codec::Encoding)> choose);
 
 // mnuSave follows hasTxt, mnuSaveAs follows whether the pane holds any text at all.
 // Cheap enough for every 20 ms tick: it never copies the pane's text.

@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/QtTexts.h"
 #include "app/Settings.h"
+#include "codec/EncodingMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,8 @@ std::unique_ptr<Form1> openMainWindow(Player &player, Dialogs &dialogs, const Pl
     w->rememberDrillIn(places.configDir + QStringLiteral("/sentence-drill"));
     // Dictation mode, on or off as last left, in a file of our own beside it.
     w->rememberDictationIn(places.configDir + QStringLiteral("/dictation-mode"));
+    // The encodings chosen for text files (练习 → 文字编码), for every reader of those files.
+    codec::rememberEncodingsIn(places.configDir + QStringLiteral("/text-encodings"));
     return w;
 }
 

@@ -27,4 +27,6 @@ struct AppCtx {
     std::function<void(const QString &file)> mediaOpened = {};
     // Told of each text file written (the window says where it went); may be empty.
     std::function<void(const QString &file)> textSaved = {};
+    // Told of a word for the hint line (an encoding assumed, not known); may be empty.
+    std::function<void(const QString &message)> tell = {};
 };

@@ -12,6 +12,8 @@ struct TextFileForm {
     // Writing the text back would give the very bytes read. When not, the file is never saved
     // over: a save asks for a new name.
     bool roundTrips = true;
+    // The encoding was judged from little evidence (see codec::Decoded::sure).
+    bool sure = true;
 };
 
 struct Form1State {

@@ -1,5 +1,7 @@
 #include "lesson/Companion.h"
 
+#include "codec/EncodingMemory.h"
+#include "codec/FileNames.h"
 #include "codec/TextCodec.h"
 #include "lesson/Readers.h"
 
@@ -15,9 +17,10 @@ namespace {
 const char *const kExtensions[] = {".lrc", ".srt", ".vtt"};
 
 // No text file holds a NUL byte outside UTF-16; such bytes are no transcript.
-bool binary(const QByteArray &bytes)
+bool binary(const QByteArray &bytes, codec::Encoding read)
 {
-    return !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") && bytes.contains('\0');
+    const codec::Encoding f = codec::family(read);
+    return f != codec::Encoding::Utf16Le && f != codec::Encoding::Utf16Be && bytes.contains('\0');
 }
 
 }  // namespace
@@ -27,13 +30,9 @@ QString findTimedTranscript(const QString &mediaPath)
     if (mediaPath.isEmpty())
         return {};
     const QFileInfo media(mediaPath);
-    // The base name as the text companion's: the full name less its last extension (a name
-    // that is all dots before it keeps them).
+    // The base name as the text companion's: the full name less its last extension.
     QString base = media.fileName();
-    qsizetype stem = 0;
-    while (stem < base.size() && base.at(stem) == QLatin1Char('.'))
-        ++stem;
-    if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot >= stem)
+    if (const qsizetype dot = codec::extensionDot(base); dot >= 0)
         base.truncate(dot);
     const QDir dir = media.dir();
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -53,9 +52,10 @@ std::optional<TimedTranscript> parseTimedTranscript(const QByteArray &bytes, con
 {
     if (bytes.size() > kMaxTranscriptBytes)
         return std::nullopt;
-    if (binary(bytes))
+    const codec::Decoded d = codec::decodeFile(bytes, fileName);
+    if (binary(bytes, d.enc))
         return std::nullopt;
-    const QString text = codec::decode(bytes).text;
+    const QString &text = d.text;
     TimedTranscript t;
     if (fileName.endsWith(QLatin1String(".lrc"), Qt::CaseInsensitive)) {
         t.lines = readLrc(text);

@@ -1,5 +1,6 @@
 // LRC lyrics as textbook packs and lyric sites write them: stamps in several forms, ID tags,
 // bilingual lines, enhanced word stamps.
+#include "lesson/LineSplit.h"
 #include "lesson/Readers.h"
 
 #include <algorithm>
@@ -97,11 +98,12 @@ std::optional<std::int64_t> offsetMs(QStringView value)
     return v;
 }
 
-// The text with enhanced word stamps (<mm:ss.xx>) taken out and its spaces evened.
+// The text with word stamps (<mm:ss.xx> and, as some lyric sites write them, [mm:ss.xx]) taken
+// out and its spaces evened.
 QString plainText(QStringView text)
 {
     // Most lines have no word stamps and single spaces: copied as they are.
-    if (!text.contains(QLatin1Char('<'))) {
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('['))) {
         text = text.trimmed();
         const bool even = !text.contains(QLatin1String("  ")) && !text.contains(QLatin1Char('\t'))
                           && !text.contains(QChar(0x3000));
@@ -110,8 +112,9 @@ QString plainText(QStringView text)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('<')) {
-            const qsizetype close = text.indexOf(QLatin1Char('>'), i + 1);
+        if (text[i] == QLatin1Char('<') || text[i] == QLatin1Char('[')) {
+            const QChar closing = text[i] == QLatin1Char('<') ? QLatin1Char('>') : QLatin1Char(']');
+            const qsizetype close = text.indexOf(closing, i + 1);
             if (close > i && stampMs(text.sliced(i + 1, close - i - 1))) {
                 i = close;
                 continue;
@@ -122,77 +125,93 @@ QString plainText(QStringView text)
     return out.simplified();
 }
 
+// One line of the file as its stamps and its text (word stamps out, not yet split at a bar).
+struct Stamped {
+    std::vector<std::int64_t> stamps;
+    QString text;
+};
+
+// The line's leading stamps and text; nullopt for a line with none (an ID tag, a title, noise).
+// An [offset:] tag sets offset.
+std::optional<Stamped> readLine(QStringView line, std::int64_t &offset)
+{
+    Stamped out;
+    qsizetype i = 0;
+    while (i < line.size() && isSpace(line[i]))
+        ++i;
+    while (i < line.size() && line[i] == QLatin1Char('[')) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), i + 1);
+        if (close < 0)
+            break;
+        const QStringView content = line.sliced(i + 1, close - i - 1);
+        const auto ms = stampMs(content);
+        if (!ms) {
+            if (out.stamps.empty() && idTagName(content).compare(QLatin1String("offset"), Qt::CaseInsensitive) == 0) {
+                if (const auto o = offsetMs(content.sliced(content.indexOf(QLatin1Char(':')) + 1)))
+                    offset = *o;
+            }
+            break;   // an ID tag, or [something] after the stamps that belongs to the text
+        }
+        out.stamps.push_back(*ms);
+        i = close + 1;
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+    }
+    if (out.stamps.empty())
+        return std::nullopt;
+    out.text = plainText(line.sliced(i));
+    return out;
+}
+
 struct Entry {
     std::int64_t ms;
     int order;   // in the file: the first of the lines with one stamp is the sentence
     QString text, translation;
 };
 
-}  // namespace
-
-Transcript readLrc(QStringView all)
+// A bar parts a sentence from its translation only in a file written that way: most of its lines
+// have one. Elsewhere a bar is the text's own.
+bool bilingualByBar(const std::vector<Stamped> &lines)
 {
-    std::vector<Entry> entries;
-    std::int64_t offset = 0;
-    std::vector<std::int64_t> stamps;
-    for (qsizetype pos = 0; pos < all.size() && int(entries.size()) < kMaxEntries;) {
-        qsizetype eol = pos;
-        while (eol < all.size() && all[eol] != QLatin1Char('\n') && all[eol] != QLatin1Char('\r'))
-            ++eol;
-        QStringView line = all.sliced(pos, eol - pos);
-        pos = eol + 1;
-
-        stamps.clear();
-        qsizetype i = 0;
-        while (i < line.size() && isSpace(line[i]))
-            ++i;
-        bool idTag = false;
-        while (i < line.size() && line[i] == QLatin1Char('[')) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0)
-                break;
-            const QStringView content = line.sliced(i + 1, close - i - 1);
-            if (const auto ms = stampMs(content)) {
-                stamps.push_back(*ms);
-            } else if (stamps.empty()) {
-                const QStringView name = idTagName(content);
-                if (name.compare(QLatin1String("offset"), Qt::CaseInsensitive) == 0) {
-                    if (const auto o = offsetMs(content.sliced(content.indexOf(QLatin1Char(':')) + 1)))
-                        offset = *o;
-                }
-                idTag = !name.isEmpty();
-                break;
-            } else {
-                break;   // [something] after the stamps belongs to the text
-            }
-            i = close + 1;
-            while (i < line.size() && isSpace(line[i]))
-                ++i;
-        }
-        if (idTag || stamps.empty())
+    std::size_t texts = 0, barred = 0;
+    for (const Stamped &l : lines) {
+        if (l.text.isEmpty())
             continue;
+        ++texts;
+        barred += l.text.contains(QLatin1Char('|'));
+    }
+    return barred > 0 && barred * 2 >= texts;
+}
 
-        QString text = plainText(line.sliced(i));
-        QString translation;
-        if (const qsizetype bar = text.indexOf(QLatin1Char('|')); bar >= 0) {
+std::vector<Entry> entriesOf(std::vector<Stamped> lines)
+{
+    const bool bars = bilingualByBar(lines);
+    std::vector<Entry> entries;
+    for (Stamped &l : lines) {
+        QString text = std::move(l.text), translation;
+        if (const qsizetype bar = bars ? text.indexOf(QLatin1Char('|')) : -1; bar >= 0) {
             translation = text.sliced(bar + 1).trimmed();
             text = text.first(bar).trimmed();
             if (text.isEmpty())
                 std::swap(text, translation);
         }
-        for (const std::int64_t ms : stamps)
+        for (const std::int64_t ms : l.stamps)
             entries.push_back({ms, int(entries.size()), text, translation});
     }
-
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.ms != b.ms ? a.ms < b.ms : a.order < b.order; });
+    return entries;
+}
 
-    // One line per stamp: the first text is the sentence, a second one its translation; a
-    // stamp with no text at all ends the line before it.
-    struct Stamp {
-        std::int64_t ms;
-        QString text, translation;
-    };
+struct Stamp {
+    std::int64_t ms;
+    QString text, translation;
+};
+
+// One line per stamp: the first text is the sentence, a second one its translation; a stamp with
+// no text at all ends the line before it.
+std::vector<Stamp> mergeByStamp(const std::vector<Entry> &entries)
+{
     std::vector<Stamp> merged;
     for (std::size_t a = 0; a < entries.size();) {
         std::size_t b = a;
@@ -211,12 +230,17 @@ Transcript readLrc(QStringView all)
         merged.push_back(std::move(s));
         a = b;
     }
+    return merged;
+}
 
+// Each stamp's text until the next stamp, the offset applied.
+Transcript timed(std::vector<Stamp> merged, std::int64_t offset)
+{
+    auto seconds = [offset](std::int64_t ms) { return double(std::max<std::int64_t>(0, ms - offset)) / 1000.0; };
     Transcript out;
     for (std::size_t k = 0; k < merged.size(); ++k) {
         if (merged[k].text.isEmpty())
             continue;
-        auto seconds = [offset](std::int64_t ms) { return double(std::max<std::int64_t>(0, ms - offset)) / 1000.0; };
         const double start = seconds(merged[k].ms);
         const double end = k + 1 < merged.size() ? seconds(merged[k + 1].ms) : std::numeric_limits<double>::infinity();
         // Lines pulled before the recording's start by the offset all start at 0: only the
@@ -225,6 +249,23 @@ Transcript readLrc(QStringView all)
             out.push_back({start, end, std::move(merged[k].text), std::move(merged[k].translation)});
     }
     return out;
+}
+
+}  // namespace
+
+Transcript readLrc(QStringView all)
+{
+    std::vector<Stamped> lines;
+    std::int64_t offset = 0;
+    std::size_t stamps = 0;
+    forEachLine(all, [&](QStringView line) {
+        if (auto l = readLine(line, offset)) {
+            stamps += l->stamps.size();
+            lines.push_back(std::move(*l));
+        }
+        return stamps < std::size_t(kMaxEntries);
+    });
+    return timed(mergeByStamp(entriesOf(std::move(lines))), offset);
 }
 
 }  // namespace lesson

@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lesson {
 
 namespace {
 
-int frameAt(double seconds) { return int(std::floor(seconds * analysis::kFramesPerSecond + 1e-9)); }
+// A time beyond every frame there can be (an LRC stamp with six-digit minutes) stays beyond them.
+int frameAt(double seconds)
+{
+    const double f = std::floor(seconds * analysis::kFramesPerSecond + 1e-9);
+    return f >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(std::max(f, 0.0));
+}
 
 }  // namespace
 

@@ -65,7 +65,7 @@ PlainReference readPlainReference(const QString &path)
             r.problem = lesson::CheckProblem::Unreadable;
             r.why = f.errorString();
         } else {
-            r.sentences = lesson::splitSentences(codec::decode(bytes).text);
+            r.sentences = lesson::splitSentences(codec::decodeFile(bytes, path).text);
         }
     }
     return r;

@@ -1,8 +1,10 @@
 #include "text/TextFiles.h"
 
+#include "codec/FileNames.h"
 #include "core/CommonDialog.h"
 #include "core/Dialogs.h"
 #include "player/Player.h"
+#include "text/EncodingChoice.h"
 
 #include <QDate>
 #include <QDir>
@@ -62,12 +64,12 @@ bool loadf(QPlainTextEdit &tx, const QString &ftn)
     return true;
 }
 
-bool bindTextFile(AppCtx &c, const QString &path, QString &why)
+bool bindTextFile(AppCtx &c, const QString &path, QString &why, std::optional<codec::Encoding> as)
 {
     // Read before binding: a file that cannot be read leaves everything as it was.
     QString docForm;
     TextFileForm form;
-    if (!readTextFile(path, docForm, form, why))
+    if (!readTextFile(path, docForm, form, why, as))
         return false;
     c.st.HasTxt = true;
     c.st.TxtPath = path;
@@ -77,6 +79,8 @@ bool bindTextFile(AppCtx &c, const QString &path, QString &why)
     if (!form.roundTrips)
         c.dlg.notice(QStringLiteral("%1 中有按 %2 无法原样写回的字节。为免损坏，保存时不会覆盖此文件，而会请你另选文件名，存为 UTF-8。")
                          .arg(QDir::toNativeSeparators(path), codec::name(form.encoding)));
+    else if (c.tell && !form.sure)
+        c.tell(assumedEncodingHint(form));
     return true;
 }
 
@@ -142,14 +146,8 @@ QString txtName(QString fln)
 
 QString Ls(const QString &fn)
 {
-    const qsizetype nameStart = fn.lastIndexOf(QLatin1Char('/')) + 1;
-    qsizetype stem = nameStart;   // dots leading a file name belong to the name
-    while (stem < fn.size() && fn.at(stem) == QLatin1Char('.'))
-        ++stem;
-    const qsizetype dot = fn.lastIndexOf(QLatin1Char('.'));
-    if (dot < stem)
-        return fn;
-    return fn.left(dot);
+    const qsizetype dot = codec::extensionDot(fn);
+    return dot < 0 ? fn : fn.left(dot);
 }
 
 QString proposedTextName(AppCtx &c, const QDate &today)
@@ -171,7 +169,7 @@ bool keepsItsFile(const AppCtx &c)
 {
     if (!c.st.txtForm.roundTrips)
         return false;
-    if (c.st.txtForm.encoding != codec::Encoding::Windows1252)
+    if (codec::holdsEverything(c.st.txtForm.encoding))
         return true;
     // Block by block, no copy of the whole text; a lone LF (U+2028 in a block) is written as LF.
     for (QTextBlock b = c.Rtb.document()->begin(); b.isValid(); b = b.next()) {

@@ -21,8 +21,9 @@ bool loadf(QPlainTextEdit &tx, const QString &ftn);
 // Reads the file once into the pane and its saved copy and binds the pane to it, remembering
 // how the file stores its text. False when it cannot be read (as loadf), everything then left
 // as it was and why telling the reason. A file whose bytes would not come back the same when
-// written is told of (a notice): it is never saved over.
-bool bindTextFile(AppCtx &c, const QString &path, QString &why);
+// written is told of (a notice): it is never saved over. Read in the given encoding, else as
+// readTextFile judges; an encoding assumed, not known, is told of in the hint line (c.tell).
+bool bindTextFile(AppCtx &c, const QString &path, QString &why, std::optional<codec::Encoding> as = std::nullopt);
 // Writes the pane's text to exactly this file, in the stored form of the text (txtForm): its
 // encoding, and a last line that ends with CR LF unless the file read had none; as UTF-8 when
 // that encoding cannot give the text back as it is. txtForm then is the form written. The old

@@ -1,5 +1,7 @@
 #include "text/TextFormat.h"
 
+#include "codec/EncodingMemory.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -49,7 +51,8 @@ QString toDocForm(QString t, bool endLastLine)
 
 }  // namespace
 
-bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why)
+bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why,
+                  std::optional<codec::Encoding> as)
 {
     const QFileInfo fi(path);
     if (fi.isDir()) {
@@ -89,11 +92,12 @@ bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QSt
         bytes.append(chunk, n);
     }
     f.close();
-    codec::Decoded d = codec::decode(bytes);
+    codec::Decoded d = as ? codec::decodeAs(bytes, *as) : codec::decodeFile(bytes, path);
     bytes = QByteArray();   // freed before the document takes its own copy of the text
     QString t = std::move(d.text);
     form.encoding = d.enc;
     form.roundTrips = d.roundTrips;
+    form.sure = d.sure;
     // A line end at the very end is a CR, or a CR LF; a lone LF is a character of its line.
     form.finalBreak = t.endsWith(QLatin1Char('\r')) || t.endsWith(QLatin1String("\r\n"));
     docForm = toDocForm(std::move(t), true);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -21,9 +22,11 @@ QString paneText(const QPlainTextEdit &box);
 void setPaneText(QPlainTextEdit &box, const QString &text);
 
 // Reads a whole text file into the document's form (every line followed by a paragraph break)
-// and tells how the file stores it. False, nothing touched and why telling the reason, when it
-// cannot be read, is not an ordinary file or is far too large for a text.
-bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why);
+// and tells how the file stores it: in the given encoding, else the one remembered for the file,
+// else the one its bytes are judged to be in. False, nothing touched and why telling the reason,
+// when it cannot be read, is not an ordinary file or is far too large for a text.
+bool readTextFile(const QString &path, QString &docForm, TextFileForm &form, QString &why,
+                  std::optional<codec::Encoding> as = std::nullopt);
 
 // A document's raw text (QTextDocument::toRawText) in the pane's form, with a CR LF after the last
 // line when finalBreak.

@@ -1,9 +1,13 @@
 // The menu tree, its pictures, the shortcuts and the rule that enables the save entries.
 #include "app/Form1.h"
 #include "app/Menus.h"
+#include "codec/EncodingMemory.h"
 #include "repeat/Repeat.h"
 #include "support/FakeDialogs.h"
 #include "support/FakePlayer.h"
+#include "support/Harness.h"
+#include "support/TextBytes.h"
+#include "text/TextFiles.h"
 
 #include <QAction>
 #include <QMenu>
@@ -83,6 +87,7 @@ const std::vector<std::pair<Entry, std::vector<Entry>>> &expectedTree()
              {"sp1", u"-", none, 0},
              {"actDictation", u"听写模式", ctrl(Qt::Key_D), 0, none, true},
              {"actCheck", u"批改", QKeySequence(Qt::Key_F10), 0},
+             {"mnuTextEncoding", u"文字编码", none, 0},
          }},
         {{"mnuA", u"关于(&A)", none, 0},
          {
@@ -315,4 +320,38 @@ TEST(RepeatMenu, EachEntryRunsTheCommandItNames)
             EXPECT_FALSE(other == want) << "two commands have the same effect here: the table cannot tell them apart";
         seen.push_back(want);
     }
+}
+
+// 文字编码 checks the encoding the pane's file was read in, and choosing another reads it again in
+// that one; with no file, nothing can be chosen.
+TEST(Menus, TextEncodingShowsAndChangesThePanesEncoding)
+{
+    Win t;
+    codec::rememberEncodingsIn(t.dir.filePath(QStringLiteral("config/text-encodings")));
+    QMenu *menu = t.w.findChild<QMenu *>(QStringLiteral("mnuTextEncoding"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), qsizetype(codec::choosable().size()));
+    auto shown = [menu] {
+        emit menu->aboutToShow();
+        QStringList on;
+        for (QAction *a : menu->actions()) {
+            EXPECT_TRUE(a->isCheckable());
+            if (a->isChecked())
+                on << a->objectName();
+        }
+        return on;
+    };
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(t.act("enc:Big5")->isEnabled());
+
+    const QString path = t.dir.filePath(QStringLiteral("lyric.txt"));
+    writeAll(path, big5(QStringLiteral("星星點點亮\r\n")));
+    QString why;
+    ASSERT_TRUE(text::bindTextFile(t.w.ctx(), path, why));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("enc:GB18030")});
+    EXPECT_TRUE(t.act("enc:Big5")->isEnabled());
+    t.act("enc:Big5")->trigger();
+    EXPECT_EQ(t.w.Rtb->toPlainText(), QStringLiteral("星星點點亮\n"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("enc:Big5")});
+    codec::rememberEncodingsIn(QString());
 }

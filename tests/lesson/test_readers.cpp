@@ -42,6 +42,7 @@ TEST(LrcReader, StampFormsTagsAndTexts)
     runTable({
         {"two-digit fraction", "[00:01.50]a\n[00:03.25]b\n", {"1500-3250 a", "3250-inf b"}},
         {"three-digit fraction", "[00:01.505]a\n[00:02.5]b", {"1505-2500 a", "2500-inf b"}},
+        {"four and more fraction digits, rounded", "[00:01.5005]a\n[00:02.123456789]b", {"1501-2123 a", "2123-inf b"}},
         {"one-digit minute", "[0:01.50]a\n[1:02.00]b", {"1500-62000 a", "62000-inf b"}},
         {"no fraction", "[00:01]a\n[00:02]b", {"1000-2000 a", "2000-inf b"}},
         {"hours", "[01:00:01.50]a\n[01:00:02.00]b", {"3601500-3602000 a", "3602000-inf b"}},
@@ -61,9 +62,13 @@ TEST(LrcReader, StampFormsTagsAndTexts)
         {"nonsense offset ignored", "[offset:abc]\n[offset:99999999999]\n[00:01.00]a", {"1000-inf a"}},
         {"word stamps removed", "[00:01.00]<00:01.00>Good <00:01.40>morning <00:02.00>\n[00:03.00]b",
          {"1000-3000 Good morning", "3000-inf b"}},
+        {"word stamps in brackets removed", "[00:01.00]Good [00:01.40]morning [00:02.00]\n[00:03.00]我[00:03.20]爱[00:03.40]你",
+         {"1000-3000 Good morning", "3000-inf 我爱你"}},
         {"other angle brackets kept", "[00:01.00]a <b> c", {"1000-inf a <b> c"}},
         {"empty stamp ends the line", "[00:01.00]a\n[00:02.50]\n[00:04.00]b\n[00:05.00]  ", {"1000-2500 a", "4000-5000 b"}},
         {"bilingual with a bar", "[00:01.00]Good morning.|早上好。\n[00:02.00]b", {"1000-2000 Good morning. | 早上好。", "2000-inf b"}},
+        {"a bar in a file that is not bilingual", "[00:01.00]This | or that\n[00:02.00]b\n[00:03.00]c",
+         {"1000-2000 This | or that", "2000-3000 b", "3000-inf c"}},
         {"bilingual as two lines", "[00:01.00]Good morning.\n[00:01.00]早上好。\n[00:02.00]b",
          {"1000-2000 Good morning. | 早上好。", "2000-inf b"}},
         {"duplicated stamp and text", "[00:01.00]a\n[00:01.00]a\n[00:02.00]b", {"1000-2000 a", "2000-inf b"}},
@@ -88,6 +93,19 @@ TEST(SrtReader, CuesAsSubRipWritersLeaveThem)
          {"1000-2000 A", "3000-4000 B"}},
         {"broken blocks skipped", "1\n00:00:01,000 -> x\nlost\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n\n3\n00:00:05,000 --> 00:00:04,000\nbackwards\n\n4\n00:00:06,000 --> 00:00:07,000\n\n",
          {"3000-4000 B"}},
+        {"a placement override alone", "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}Top line", {"1000-2000 Top line"}},
+        {"a blank line inside a cue", "1\n00:00:01,000 --> 00:00:03,000\nFirst line\n\nafter the blank\n\n\n2\n00:00:04,000 --> 00:00:05,000\nB\n",
+         {"1000-3000 First line after the blank", "4000-5000 B"}},
+        {"ruby readings left out", "1\n00:00:01,000 --> 00:00:02,000\n<ruby>漢<rt>かん</rt>字<rt>じ</rt></ruby>を読む",
+         {"1000-2000 漢字を読む"}},
+        // Roll-up captions: the line being spoken grows a word at a time, then moves up.
+        {"rolling captions", "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\n00:00:02,000 --> 00:00:03,000\nGood morning\n\n"
+                             "3\n00:00:03,000 --> 00:00:04,000\nGood morning everyone\n\n4\n00:00:04,000 --> 00:00:05,000\nGood morning everyone\nLet's\n\n"
+                             "5\n00:00:05,000 --> 00:00:06,000\nGood morning everyone\nLet's begin\n\n6\n00:00:06,000 --> 00:00:07,000\nLet's begin\nthe lesson\n",
+         {"1000-4000 Good morning everyone", "4000-6000 Let's begin", "6000-7000 the lesson"}},
+        {"the same line twice is no rolling file", "1\n00:00:01,000 --> 00:00:02,000\nLa la la\n\n2\n00:00:02,000 --> 00:00:03,000\nLa la la\n\n"
+                                                    "3\n00:00:03,000 --> 00:00:04,000\nSing it\n\n4\n00:00:04,000 --> 00:00:05,000\nOnce more\n",
+         {"1000-2000 La la la", "2000-3000 La la la", "3000-4000 Sing it", "4000-5000 Once more"}},
         {"out of order, coordinates", "00:00:05,000 --> 00:00:06,000 X1:10 X2:20\nB\n\n00:00:01,000 --> 00:00:02,000\nA",
          {"1000-2000 A", "5000-6000 B"}},
     }, lesson::readSrt);
@@ -103,6 +121,21 @@ TEST(VttReader, CuesWithHeaderBlocksAndMarkup)
         {"voice, class, italics, inline stamps, entities", "WEBVTT\n\n00:01.000 --> 00:03.000\n<v Roger Bingham>We are <c.loud>in</c> <i>New</i> <00:02.000>York &amp; &lt;here&gt;</v>",
          {"1000-3000 We are in New York & <here>"}},
         {"no header", "00:01.000 --> 00:02.000\nA", {"1000-2000 A"}},
+        {"character references", "WEBVTT\n\n00:01.000 --> 00:02.000\n&lrm;It&#39;s &#x4E2D;&quot;x&quot;&hellip;&rlm; &unknown; & &#xD800; &amp;amp;",
+         {"1000-2000 It's 中\"x\"… &unknown; & &#xD800; &amp;"}},
+        {"ruby readings left out", "WEBVTT\n\n00:01.000 --> 00:02.000\n<ruby>漢<rp>(</rp><rt>かん</rt><rp>)</rp>字<rt>じ</rt></ruby>を読む",
+         {"1000-2000 漢字を読む"}},
+        // A video's automatic captions: each line shown while spoken, then for 10 ms alone, then
+        // above the next; a line holding one space is part of its cue.
+        {"rolling captions", "WEBVTT\nKind: captions\nLanguage: en\n\n"
+                             "00:00:00.500 --> 00:00:02.990 align:start position:0%\n \n"
+                             "so<00:00:00.800><c> today</c><00:00:01.200><c> we</c><00:00:01.600><c> talk</c><00:00:02.400><c> about</c><c> trains</c>\n\n"
+                             "00:00:02.990 --> 00:00:03.000 align:start position:0%\nso today we talk about trains\n \n\n"
+                             "00:00:03.000 --> 00:00:05.490 align:start position:0%\nso today we talk about trains\n"
+                             "and<00:00:03.400><c> how</c><00:00:03.800><c> they</c><00:00:04.200><c> run</c>\n\n"
+                             "00:00:05.490 --> 00:00:05.500 align:start position:0%\nand how they run\n \n\n"
+                             "00:00:05.500 --> 00:00:07.000 align:start position:0%\nand how they run\non<00:00:05.900><c> time</c>\n",
+         {"500-2990 so today we talk about trains", "3000-5490 and how they run", "5500-7000 on time"}},
     }, lesson::readVtt);
 }
 
@@ -126,6 +159,23 @@ TEST(TranscriptFile, EncodingsAndWhatIsNoTranscript)
     const auto western = lesson::parseTimedTranscript("00:01,000 --> 00:02,000\r\ncaf\xe9 cr\xe8me\r\n", QStringLiteral("x.srt"));
     ASSERT_TRUE(western);
     EXPECT_EQ(shown(western->lines), std::vector<std::string>{"1000-2000 café crème"});
+    // Each in the encoding its language's files come in, and UTF-16 without a mark.
+    struct Legacy { const char *converter; QString text; const char *file; std::vector<std::string> want; };
+    const Legacy legacy[] = {
+        {"windows-1251", QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\nМир меняется.\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nЯ чувствую это в воде.\r\n"),
+         "ru.srt", {"1000-2000 Мир меняется.", "3000-4000 Я чувствую это в воде."}},
+        {"Big5", QStringLiteral("[00:01.00]月亮代表我的心\r\n[00:04.00]你問我愛你有多深\r\n"), "tw.lrc",
+         {"1000-4000 月亮代表我的心", "4000-inf 你問我愛你有多深"}},
+        {"Shift_JIS", QStringLiteral("WEBVTT\n\n00:01.000 --> 00:02.000\n今日はいい天気ですね。\n"), "ja.vtt", {"1000-2000 今日はいい天気ですね。"}},
+        {"UTF-16LE", QStringLiteral("[00:01.00]Good morning.|早上好。\r\n[00:02.00]再见\r\n"), "u16.lrc",
+         {"1000-2000 Good morning. | 早上好。", "2000-inf 再见"}},
+    };
+    for (const Legacy &l : legacy) {
+        QStringEncoder enc(l.converter);
+        const auto t = lesson::parseTimedTranscript(enc.encode(l.text), QString::fromLatin1(l.file));
+        ASSERT_TRUE(t) << l.file;
+        EXPECT_EQ(shown(t->lines), l.want) << l.file;
+    }
     const auto srt = lesson::parseTimedTranscript("00:01,000 --> 00:02,000\nA", QStringLiteral("x.Srt"));
     ASSERT_TRUE(srt);
     EXPECT_FALSE(srt->endsFromNextLine);

@@ -40,6 +40,10 @@ TEST(FitToSound, LinesLoopJustTheirSentence)
              Row{"no sound at all: as given", {}, 0.2, 1.9, 0.2, 1.9},
              Row{"an open end: as given", one, 0.2, inf, 0.2, inf},
              Row{"a line ending past what is known: as given", one, 0.2, 1.9, 0.2, 1.9, 1.8},
+             // An LRC line followed by a stamp with six-digit minutes, the length not yet known:
+             // its end lies past any frame index there can be.
+             Row{"an end beyond every frame", one, 0.2, 999999 * 60.0, 0.3, 1.5},
+             Row{"a start beyond every frame", one, 999998 * 60.0, 999999 * 60.0, 999998 * 60.0, 999999 * 60.0},
          }) {
         const lesson::Transcript got = lesson::fitToSound({{r.start, r.end, "a", "b"}}, r.sound, r.known);
         ASSERT_EQ(got.size(), 1u) << r.name;

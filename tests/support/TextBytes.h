@@ -1,5 +1,5 @@
 #pragma once
-// File contents for the text tests: byte literals that may hold NUL, and GB18030 bytes.
+// File contents for the text tests: byte literals that may hold NUL, and text in legacy encodings.
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
@@ -8,8 +8,10 @@ inline QByteArray bytesOf(const char *s, qsizetype n) { return QByteArray(s, n);
 // A string literal's bytes, NULs included.
 #define B(lit) bytesOf(lit, sizeof(lit) - 1)
 
-inline QByteArray gb18030(const QString &s)
+inline QByteArray encodedAs(const char *encoding, const QString &s)
 {
-    QStringEncoder enc("GB18030");
+    QStringEncoder enc(encoding);
     return enc.encode(s);
 }
+inline QByteArray gb18030(const QString &s) { return encodedAs("GB18030", s); }
+inline QByteArray big5(const QString &s) { return encodedAs("Big5", s); }

@@ -2,6 +2,8 @@
 // bytes would not come back the same is never saved over.
 #include "support/TextBytes.h"
 #include "support/Harness.h"
+#include "codec/EncodingMemory.h"
+#include "text/EncodingChoice.h"
 #include "text/TextFiles.h"
 #include "TextTestUtil.h"
 
@@ -29,8 +31,11 @@ TEST(TextEncodings, AnEditChangesOnlyTheBytesEdited)
 {
     struct Case { const char *what; QByteArray before, quick, slow, after; };
     const Case cases[] = {
-        {"Windows-1252", B("It\x92s a \x93"), B("quick"), B("slow"), B("\x94 test \x96 caf\xE9 \x80\x8D\x9F\r\n")},
-        {"Windows-1252, last line unended", B("\x91"), B("quick"), B("slow"), B("\x92 \x81\x8F\x90\x9D")},
+        {"Windows-1252", B("It\x92s a \x93"), B("quick"), B("slow"), B("\x94 test \x96 caf\xE9 \x80 \x9F\r\n")},
+        {"Windows-1252, last line unended", B("\x91"), B("quick"), B("slow"), B("\x92 \x8A\x8C \x9A\x9C")},
+        {"Windows-1251", encodedAs("windows-1251", QStringLiteral("Мир меняется, ")), B("quick"), B("slow"),
+         encodedAs("windows-1251", QStringLiteral(" я чувствую это в воде.\r\n"))},
+        {"Big5", big5(QStringLiteral("我們今天去學校讀書，")), B("quick"), B("slow"), big5(QStringLiteral("天氣很好。老師說我們要認真聽寫。\r\n"))},
         {"GB18030", gb18030(QStringLiteral("第一课 丂")), B("quick"), B("slow"), gb18030(QStringLiteral("：听写\r\n"))},
         {"UTF-8", B("\xE2\x80\x9C"), B("quick"), B("slow"), B("\xE2\x80\x9D \xC2\x80\xC2\x9F\r\n")},
         {"UTF-8 with its mark", B("\xEF\xBB\xBF\xE2\x80\x98"), B("quick"), B("slow"), B("\xE2\x80\x99\r\n")},
@@ -108,4 +113,81 @@ TEST(TextEncodings, SaveAsFromAFileThatCannotTakeTheTextWritesUtf8)
     h.dlg.files = {h.path("other.txt")};
     text::SaveAs(h.c);
     EXPECT_EQ(readAll(h.path("other.txt")), B("a\xEF\xBF\xBD\r\n"));
+}
+
+namespace {
+
+// The chosen encodings kept in the harness's folder, as a run's configuration keeps them.
+struct Remembering {
+    explicit Remembering(const Harness &h) { codec::rememberEncodingsIn(h.path("config/text-encodings")); }
+    ~Remembering() { codec::rememberEncodingsIn(QString()); }
+};
+
+}  // namespace
+
+// A short Traditional lyric is taken for GB18030 and the hint says so; 文字编码's Big5 reads it
+// again as written, a save keeps its bytes and writes an edit in Big5, and the choice holds at the
+// next run.
+TEST(TextEncodingChoice, AWrongGuessIsReadAgainAsChosenSavedInItAndRemembered)
+{
+    Harness h;
+    Remembering memory(h);
+    const QString path = h.path("lyric.txt");
+    const QByteArray lyric = big5(QStringLiteral("星星點點亮\r\n"));
+    writeAll(path, lyric);
+    QStringList told;
+    h.c.tell = [&told](const QString &s) { told << s; };
+    QString why;
+    ASSERT_TRUE(text::bindTextFile(h.c, path, why));
+    EXPECT_NE(text::paneText(h.Rtb), QStringLiteral("星星點點亮\r\n"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("GB18030"))) << told[0].toStdString();
+    EXPECT_EQ(text::encodingInUse(h.c), codec::Encoding::Gb18030);
+
+    ASSERT_TRUE(text::readAgainAs(h.c, codec::Encoding::Big5));
+    EXPECT_EQ(text::paneText(h.Rtb), QStringLiteral("星星點點亮\r\n"));
+    EXPECT_EQ(text::encodingInUse(h.c), codec::Encoding::Big5);
+    EXPECT_TRUE(h.dlg.questions.empty());   // nothing unsaved, nothing asked
+    text::Save(h.c);
+    EXPECT_EQ(hex(readAll(path)), hex(lyric));
+    edit(h, "亮", "亮晶晶");
+    text::Save(h.c);
+    EXPECT_EQ(hex(readAll(path)), hex(big5(QStringLiteral("星星點點亮晶晶\r\n"))));
+
+    Harness next;
+    codec::rememberEncodingsIn(h.path("config/text-encodings"));   // the next run reads the memory afresh
+    told.clear();
+    next.c.tell = [&told](const QString &s) { told << s; };
+    ASSERT_TRUE(text::bindTextFile(next.c, path, why));
+    EXPECT_EQ(text::paneText(next.Rtb), QStringLiteral("星星點點亮晶晶\r\n"));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+// Unsaved text is offered for saving first: Cancel keeps it and reads nothing; a character the
+// chosen encoding lacks is never written over the file.
+TEST(TextEncodingChoice, UnsavedTextIsOfferedAndNeverLost)
+{
+    Harness h;
+    Remembering memory(h);
+    const QString path = h.path("lesson.txt");
+    const QByteArray bytes = big5(QStringLiteral("我們今天去學校讀書，天氣很好。老師說我們要認真聽寫。\r\n"));
+    writeAll(path, bytes);
+    QString why;
+    ASSERT_TRUE(text::bindTextFile(h.c, path, why));
+    ASSERT_EQ(text::encodingInUse(h.c), codec::Encoding::Big5);
+    edit(h, "今天", "明天");
+    h.dlg.answers = {MsgAnswer::Cancel};
+    EXPECT_FALSE(text::readAgainAs(h.c, codec::Encoding::Gb18030));
+    EXPECT_TRUE(h.Rtb.toPlainText().startsWith(QStringLiteral("我們明天")));
+    EXPECT_EQ(codec::rememberedEncoding(path), std::nullopt);
+
+    // Simplified characters Big5 lacks: the save goes to a new UTF-8 file beside it.
+    edit(h, "聽寫", "听写");
+    h.dlg.files = {h.path("lesson (UTF-8).txt")};
+    text::Save(h.c);
+    EXPECT_EQ(hex(readAll(path)), hex(bytes));
+    EXPECT_TRUE(readAll(h.path("lesson (UTF-8).txt")).contains(QStringLiteral("听写").toUtf8()));
+
+    Harness empty;
+    EXPECT_FALSE(text::readAgainAs(empty.c, codec::Encoding::Big5));   // no file: nothing to read
 }
