@@ -181,29 +181,25 @@ void Lesson::takeSentences()
     fresh.reserve(lines.size());
     for (const lesson::Line &l : lines)
         fresh.push_back({repeat::f32(l.start), repeat::f32(l.end)});
+    std::vector<int> oldIds;
+    oldIds.reserve(sentences_.size());
+    for (const Sentence &s : sentences_)
+        oldIds.push_back(s.id);
     std::vector<int> ids;
     if (transcript_) {
         // A line is itself whatever its fitted ends: its place in the transcript.
         for (std::size_t i = 0; i < fresh.size(); ++i)
             ids.push_back(int(i));
     } else {
-        std::vector<int> oldIds;
-        for (const Sentence &s : sentences_)
-            oldIds.push_back(s.id);
         ids = carryIds(bounds_, oldIds, fresh, nextId_);
     }
     if (fresh.size() == bounds_.size() && ids.size() == sentences_.size() &&
         std::equal(fresh.begin(), fresh.end(), bounds_.begin(),
                    [](const repeat::Bounds &a, const repeat::Bounds &b) { return a.start == b.start && a.end == b.end; }) &&
-        std::equal(ids.begin(), ids.end(), sentences_.begin(), [](int id, const Sentence &s) { return id == s.id; }))
+        ids == oldIds)
         return;
 
-    std::map<int, int> oldIndexOfId, newIndexOfId;
-    for (std::size_t i = 0; i < sentences_.size(); ++i)
-        oldIndexOfId[sentences_[i].id] = int(i);
-    std::vector<int> oldIds(sentences_.size());
-    for (std::size_t i = 0; i < sentences_.size(); ++i)
-        oldIds[i] = sentences_[i].id;
+    std::map<int, int> newIndexOfId;
 
     std::vector<Sentence> next;
     next.reserve(fresh.size());
@@ -348,13 +344,13 @@ void Lesson::check(const QString &typed)
                 if (generation != checkGeneration_)
                     return;
                 matchedIds_ = std::move(ids);
-                tookResult(generation, std::move(result), std::move(matches), timed);
+                tookResult(std::move(result), std::move(matches), timed);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Lesson::tookResult(unsigned, lesson::CheckResult result, std::vector<lesson::SoundMatch> matches, bool timed)
+void Lesson::tookResult(lesson::CheckResult result, std::vector<lesson::SoundMatch> matches, bool timed)
 {
     checking_ = false;
     result_ = std::move(result);

@@ -134,8 +134,7 @@ signals:
 private:
     void takeSentences();
     void followPlayableLength();
-    void tookResult(unsigned generation, lesson::CheckResult result, std::vector<lesson::SoundMatch> matches,
-                    bool timed);
+    void tookResult(lesson::CheckResult result, std::vector<lesson::SoundMatch> matches, bool timed);
     void placeNotes();
 
     PlayableLength playable_;
